@@ -1,0 +1,56 @@
+#include "foundation/object.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+// Written while the module initialises, read by every allocation afterwards; relaxed loads are
+// enough because the host publishes the context before it sends any other message.
+std::atomic<VYNAllocate> g_host_allocate{nullptr};
+std::atomic<VYNFree> g_host_free{nullptr};
+
+}  // namespace
+
+void VYNSetAllocationHooks(VYNAllocate allocate, VYNFree free) {
+  g_host_allocate.store(allocate, std::memory_order_release);
+  g_host_free.store(free, std::memory_order_release);
+}
+
+void* VYNAllocateMemory(std::size_t size) {
+  VYNAllocate host_allocate = g_host_allocate.load(std::memory_order_acquire);
+  uint8_t* block;
+  if (host_allocate != nullptr) {
+    // The host's size word is 32 bits; larger requests fail like any refused allocation.
+    if (size >= 0xFFFFFFFFu) return nullptr;
+    block = static_cast<uint8_t*>(host_allocate(static_cast<uint32_t>(size + 1)));
+    if (block == nullptr) return nullptr;
+    block[0] = kVYNHostBlockTag;
+  } else {
+    block = static_cast<uint8_t*>(std::malloc(size + 1));
+    if (block == nullptr) throw VYNObject::MemoryAllocationFailure();
+    block[0] = kVYNRuntimeBlockTag;
+  }
+  return block + 1;
+}
+
+void* VYNAllocateMemoryOrThrow(std::size_t size) {
+  void* block = VYNAllocateMemory(size);
+  if (block == nullptr) throw VYNObject::MemoryAllocationFailure();
+  return block;
+}
+
+void VYNFreeMemory(void* block) noexcept {
+  if (block == nullptr) return;
+  uint8_t* start = static_cast<uint8_t*>(block) - 1;
+  VYNFree host_free = g_host_free.load(std::memory_order_acquire);
+  if (start[0] == kVYNHostBlockTag && host_free != nullptr) {
+    host_free(start);
+  } else {
+    std::free(start);
+  }
+}
+
+void* VYNObject::operator new(std::size_t size) { return VYNAllocateMemoryOrThrow(size); }
+
+void VYNObject::operator delete(void* block) noexcept { VYNFreeMemory(block); }

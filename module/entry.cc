@@ -1,0 +1,6 @@
+#include "vyn/abi.h"
+
+VYNCode ProcessVYNRequest(VYNRequestContext* context) {
+  (void)context;
+  return VYN_VUnF;
+}
