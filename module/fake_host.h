@@ -1,7 +1,8 @@
 // A scripted host for testing the module's side of the boundary: it answers the host callback
 // from maps the test fills in, records every call with its decoded texts and size words, and
-// counts the blocks the module allocates through it. The database callback is recorded and
-// answered with VUnk. Test-only; header-only so that it is not part of the module.
+// counts the blocks the module allocates through it. The database callback is recorded (selector,
+// the text at a2/a3, the words behind a6) and answered from a script of results per selector,
+// success by default. Test-only; header-only so that it is not part of the module.
 #ifndef VYN_MODULE_FAKE_HOST_H_
 #define VYN_MODULE_FAKE_HOST_H_
 
@@ -43,6 +44,10 @@ class FakeHost {
   std::string rewritten_action;  // written back at VRfA when not empty
   VYNCode fail_selector = 0;     // this selector answers VGen
   bool always_too_small = false; // every out-text answers VBtS, even after growing
+
+  // Database answers: results consumed in order per selector (then 0); VFCt's count.
+  std::map<VYNCode, std::vector<VYNCode>> db_results;
+  uint32_t db_field_count = 0;
 
   // Observations.
   std::vector<Call> calls;
@@ -233,10 +238,24 @@ class FakeHost {
     return result;
   }
 
-  static VYNCode DatabaseCallback(void* user_data, VYNCode selector, VYNSlot, VYNSlot, VYNSlot,
-                                  VYNSlot, VYNSlot, VYNSlot) {
-    static_cast<FakeHost*>(user_data)->calls.push_back(Call{selector, {}, {}, 0});
-    return VYN_VUnk;
+  static VYNCode DatabaseCallback(void* user_data, VYNCode selector, VYNSlot a1, VYNSlot a2,
+                                  VYNSlot a3, VYNSlot, VYNSlot, VYNSlot a6) {
+    FakeHost* host = static_cast<FakeHost*>(user_data);
+    Call call{selector, {}, {}, 0};
+    if (a2 != 0 && a3 != 0 && selector != VYN_VRDl && selector != VYN_VMTR) In(a2, a3, &call);
+    if (a6 != 0) call.word = *reinterpret_cast<uint32_t*>(a6);
+    VYNCode result = VYN_OK;
+    auto& queue = host->db_results[selector];
+    if (!queue.empty()) {
+      result = queue.front();
+      queue.erase(queue.begin());
+    }
+    if (result == VYN_OK && selector == VYN_VDOp) *reinterpret_cast<uint32_t*>(a1) = 7;
+    if (result == VYN_OK && selector == VYN_VFCt) {
+      *reinterpret_cast<uint32_t*>(a6) = host->db_field_count;
+    }
+    host->calls.push_back(std::move(call));
+    return result;
   }
 
   VYNRequestContext context_{};

@@ -1,0 +1,112 @@
+#include "module/database.h"
+
+#include "foundation/values.h"
+
+namespace module {
+namespace {
+
+const VYNIdentifier kOdbcDataSource("odbcDataSource");
+const VYNIdentifier kOdbcUsername("odbcUsername");
+const VYNIdentifier kOdbcPassword("odbcPassword");
+
+const char kContactWebmaster[] = "Please contact the webmaster to report this problem.";
+
+}  // namespace
+
+VYNString DatabaseName(const VYNString& name) { return "__VYNDB__" + name + "__"; }
+
+DatabaseCycle::DatabaseCycle(const Host& host) : host_(host), db_(host.Database()) {}
+
+DatabaseCycle::~DatabaseCycle() {
+  if (opened_) db_.Close(&handle_);
+  if (started_) db_.End();
+}
+
+VYNCode DatabaseCycle::Begin(const VYNString& database_name, const FieldDefinition* fields,
+                             uint32_t field_count, uint32_t open_mode) {
+  VYNString source = host_.TextParameter(kOdbcDataSource, 0, "");
+  VYNString user = host_.TextParameter(kOdbcUsername, 0, "");
+  VYNString password = host_.TextParameter(kOdbcPassword, 0, "");
+  VYNString connection;
+  if (!source.IsEmpty() && !user.IsEmpty() && !password.IsEmpty()) {
+    connection = source + "," + user + "," + password;
+  }
+  if (db_.Start(connection) != VYN_OK) {
+    host_.ReportError("The database system could not be initialized.", kContactWebmaster);
+    return VYN_VGen;
+  }
+  started_ = true;
+
+  if (db_.Open(database_name, open_mode, &handle_) != VYN_OK) {
+    host_.ReportError("The database could not be opened.", kContactWebmaster);
+    return VYN_VGen;
+  }
+  opened_ = true;
+
+  if (db_.FieldCount(&handle_) == 0) return CreateSchema(database_name, fields, field_count, open_mode);
+  return VYN_OK;
+}
+
+VYNCode DatabaseCycle::CreateSchema(const VYNString& database_name, const FieldDefinition* fields,
+                                    uint32_t field_count, uint32_t open_mode) {
+  db_.Close(&handle_);
+  opened_ = false;
+  if (db_.Open(database_name, VYN_OPEN_DEFINE, &handle_) == VYN_OK) {
+    opened_ = true;
+    for (uint32_t i = 0; i < field_count; ++i) {
+      if (db_.AddField(&handle_, fields[i].name, fields[i].descriptor) != VYN_OK) {
+        // The handle stays open; the destructor closes it.
+        host_.ReportError("The database could not be created.", kContactWebmaster);
+        return VYN_VGen;
+      }
+    }
+    db_.Close(&handle_);
+    opened_ = false;
+  }
+  VYNCode result = db_.Open(database_name, open_mode, &handle_);
+  opened_ = result == VYN_OK;
+  return result;
+}
+
+// ---- search expressions
+
+VYNString SearchExpression::Quote(const VYNString& value) {
+  VYNString quoted = value;
+  quoted.ReplaceAll("'", "''");
+  return "'" + quoted + "'";
+}
+
+void SearchExpression::Join() {
+  if (!text_.IsEmpty()) text_.Append(" AND ");
+}
+
+SearchExpression& SearchExpression::Equals(const VYNString& field, const VYNString& value) {
+  Join();
+  text_.Append(field);
+  text_.Append("=");
+  text_.Append(Quote(value));
+  return *this;
+}
+
+SearchExpression& SearchExpression::FlagEquals(const VYNString& field, bool value) {
+  return Equals(field, value ? "1" : "0");
+}
+
+SearchExpression& SearchExpression::SpacedEquals(const VYNString& field, const VYNString& value,
+                                                 bool negated) {
+  Join();
+  if (negated) text_.Append(" NOT ");
+  text_.Append(field);
+  text_.Append(" = ");
+  text_.Append(Quote(value));
+  return *this;
+}
+
+SearchExpression& SearchExpression::OrderBy(const VYNString& field, bool descending) {
+  text_.Append(" ORDER BY ");
+  text_.Append(field);
+  if (descending) text_.Append(" DESC");
+  return *this;
+}
+
+}  // namespace module
