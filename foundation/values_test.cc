@@ -30,7 +30,8 @@ TEST(VYNBufferTest, ResizeFlags) {
   EXPECT_EQ('a', bytes.Data()[0]) << "copies duplicate the bytes";
   copy = bytes;
   EXPECT_EQ(0, std::memcmp(copy.Data(), "a\0b", 3));
-  copy = copy;
+  VYNBuffer& same = copy;
+  copy = same;
   EXPECT_EQ(3u, copy.Size());
   VYNBuffer none;
   EXPECT_EQ(0u, none.Size());
