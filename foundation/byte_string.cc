@@ -2,11 +2,16 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The shared representation. A representation and its first buffer are one block (the buffer
 // follows the fields); a buffer that outgrows it is a block of its own.
@@ -134,43 +139,77 @@ struct Folded {
   }
 };
 
+// The exact forward search first runs a filter that tests sixteen alignments at once: an
+// alignment can only match where the text holds the pattern's first byte and, plen - 1 bytes
+// on, its last byte; only those alignments are compared in full, lowest first. Returns the
+// offset of a match, or -1 with *resume set to the first alignment the filter did not reach
+// (the skip loop finishes from there; the wide loads stop short of the window's end).
+int64_t ExactPrefilter(const uint8_t* text, size_t lo, size_t hi, const uint8_t* pattern,
+                       size_t plen, size_t* resume) {
+  *resume = lo;
+#if defined(__SSE2__)
+  if (plen < 2) {
+    const void* at = std::memchr(text + lo, pattern[0], hi - lo);
+    *resume = hi;  // every alignment seen
+    return at == nullptr ? -1 : static_cast<const uint8_t*>(at) - text;
+  }
+  const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
+  const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[plen - 1]));
+  auto mask_at = [&](size_t at) {
+    const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i at_last =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + plen - 1));
+    return static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last))));
+  };
+  size_t i = lo;
+  // Thirty-two alignments a step while the loads stay below hi (the last byte read is
+  // i + plen - 1 + 31), then sixteen.
+  for (size_t width = 32; width >= 16; width -= 16) {
+    while (i + plen + width - 1 <= hi) {
+      uint32_t mask = mask_at(i);
+      if (width == 32) mask |= mask_at(i + 16) << 16;
+      while (mask != 0) {
+        const size_t candidate = i + static_cast<size_t>(__builtin_ctz(mask));
+        if (std::memcmp(text + candidate + 1, pattern + 1, plen - 2) == 0) {
+          return static_cast<int64_t>(candidate);
+        }
+        mask &= mask - 1;
+      }
+      i += width;
+    }
+  }
+  *resume = i;
+#else
+  (void)text;
+  (void)hi;
+  (void)pattern;
+  (void)plen;
+#endif
+  return -1;
+}
+
 // Finds the first match lying in text[lo, hi); returns its offset or -1.
 template <typename Fold>
 int64_t SearchForward(const uint8_t* text, size_t lo, size_t hi, const uint8_t* pattern,
                       size_t plen) {
+  const size_t final_start = hi - plen;
+  size_t i = lo;
+  if constexpr (std::is_same_v<Fold, Identity>) {
+    const int64_t found = ExactPrefilter(text, lo, hi, pattern, plen, &i);
+    if (found >= 0) return found;
+    if (i > final_start) return -1;
+  }
   uint8_t skip[256];
   std::memset(skip, SkipEntry(static_cast<uint32_t>(plen)), sizeof(skip));
   for (size_t j = 0; j + 1 < plen; ++j) {
     skip[Fold::Map(pattern[j])] = SkipEntry(static_cast<uint32_t>(plen - 1 - j));
   }
   const uint8_t last = Fold::Map(pattern[plen - 1]);
-  const size_t final_start = hi - plen;
-  size_t i = lo;
-  if constexpr (std::is_same_v<Fold, Identity>) {
-    // Exact search: the last pattern byte is the guard. Runs of text without it are crossed by
-    // memchr, which reads many bytes a step, instead of skip by skip.
-    while (i <= final_start) {
-      const uint8_t c = text[i + plen - 1];
-      if (c == last) {
-        if (Fold::Equal(text + i, pattern, plen - 1)) return static_cast<int64_t>(i);
-        i += skip[c];
-        continue;
-      }
-      i += skip[c];
-      if (skip[c] == plen && i <= final_start) {
-        // c is not in the pattern. The next alignment whose last byte is the guard is where
-        // the guard next occurs; none of the alignments before it can match.
-        const void* at = std::memchr(text + i + plen - 1, last, final_start - i + 1);
-        if (at == nullptr) return -1;
-        i = static_cast<size_t>(static_cast<const uint8_t*>(at) - text) - (plen - 1);
-      }
-    }
-  } else {
-    while (i <= final_start) {
-      const uint8_t c = Fold::Map(text[i + plen - 1]);
-      if (c == last && Fold::Equal(text + i, pattern, plen - 1)) return static_cast<int64_t>(i);
-      i += skip[c];
-    }
+  while (i <= final_start) {
+    const uint8_t c = Fold::Map(text[i + plen - 1]);
+    if (c == last && Fold::Equal(text + i, pattern, plen - 1)) return static_cast<int64_t>(i);
+    i += skip[c];
   }
   return -1;
 }
