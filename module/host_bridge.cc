@@ -171,7 +171,7 @@ bool Host::FlagParameter(const VYNIdentifier& name, uint32_t option, bool defaul
 
 bool Host::RequiredParameter(const VYNIdentifier& name, VYNString* value) const {
   if (TagParameter(name, 0, value)) return true;
-  const VYNString& tag = TagName().Name();
+  const VYNString tag = TagName().Name();
   const VYNString& parameter = name.Name();
   ReportError("An &lt;" + tag + "&gt; tag was found but it is missing its &quot;" + parameter +
                   "&quot; parameter.",

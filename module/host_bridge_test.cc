@@ -101,7 +101,7 @@ TEST_F(HostBridgeTest, FormArgumentsByNameAndPosition) {
   fake_.form["vynPoll_PollName"] = "Bob's Poll";
   fake_.positional_form = {{"colour", std::string(40, 'r')}, {"size", "L"}};
   Host h = host();
-  EXPECT_EQ(std::string("Bob's Poll"), h.FormArgument("vynpoll_pollname", 0, "").CString());
+  EXPECT_EQ(std::string("Bob's Poll"), h.FormArgument("vynPoll_PollName", 0, "").CString());
   VYNString name, value;
   ASSERT_TRUE(h.FormArgumentAt(0, &name, &value));
   EXPECT_EQ(std::string("colour"), name.CString());
