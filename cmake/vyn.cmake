@@ -28,7 +28,8 @@ endfunction()
 # CTest when the tests run (so a sanitizer build does not run discovery at build time).
 function(vyn_add_tests target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT T_SOURCES)
+  # A fuzz build only runs the fuzz targets; its tests would be built for nothing.
+  if(NOT T_SOURCES OR VYN_FUZZ)
     return()
   endif()
   add_executable(${target} ${T_SOURCES})
