@@ -211,12 +211,179 @@ bool RoundTo(Wide* c, int32_t* fraction, int32_t scale) {
 
 constexpr char kFiftyNines[] = "99999999999999999999999999999999999999999999999999";
 
+// ---- the short path: operands and results below 10^38 in one 128-bit integer. It gives the
+// same results as the word arithmetic above, which takes over whenever a value might not fit.
+
+__extension__ typedef unsigned __int128 U128;
+
+constexpr int kSmallDigits = 38;  // 10^38 < 2^127, so a sum of two such values still fits
+
+struct Pow10Table {
+  U128 p[kSmallDigits + 1];
+  constexpr Pow10Table() : p() {
+    p[0] = 1;
+    for (int i = 1; i <= kSmallDigits; ++i) p[i] = p[i - 1] * 10;
+  }
+};
+constexpr Pow10Table kSmallPow10;
+
+// a / b, using 64-bit division when both fit (the 128-bit library division is far slower).
+inline U128 Quotient(U128 a, U128 b) {
+  if ((a >> 64) == 0 && (b >> 64) == 0) return static_cast<uint64_t>(a) / static_cast<uint64_t>(b);
+  return a / b;
+}
+
+// Writes the eight decimal digits of g (< 10^8, leading zeros included) at out, as two
+// independent four-digit halves so that the divisions do not wait on each other.
+inline void WriteEightDigits(uint32_t g, uint8_t* out) {
+  const uint32_t hi = g / 10000, lo = g % 10000;
+  const uint32_t pairs[4] = {hi / 100, hi % 100, lo / 100, lo % 100};
+  for (int i = 0; i < 4; ++i) {
+    out[2 * i] = static_cast<uint8_t>(pairs[i] / 10);
+    out[2 * i + 1] = static_cast<uint8_t>(pairs[i] % 10);
+  }
+}
+
+// Writes the decimal digits of c (no leading zeros) so that they end at end; returns the count.
+// REQUIRES: 40 bytes before end.
+int SmallDigits(U128 c, uint8_t* end) {
+  uint8_t* p = end;
+  constexpr uint64_t kChunk = 10000000000000000000ull;  // 10^19
+  if ((c >> 64) != 0) {
+    U128 q = c / kChunk;
+    uint64_t r = static_cast<uint64_t>(c - q * kChunk);
+    for (int i = 0; i < 19; ++i, r /= 10) *--p = static_cast<uint8_t>(r % 10);
+    c = q;  // below 2 x 10^38 / 10^19, so it fits 64 bits
+  }
+  uint64_t v = static_cast<uint64_t>(c);
+  do {
+    p -= 8;
+    WriteEightDigits(static_cast<uint32_t>(v % 100000000), p);
+    v /= 100000000;
+  } while (v != 0);
+  while (p < end && *p == 0) ++p;
+  return static_cast<int>(end - p);
+}
 }  // namespace
 
 // The arithmetic's view of a VYNDecimal: an integer coefficient c and a count of fraction digits
 // f, value = (negative ? -1 : 1) x c / 10^f.
 class VYNDecimalMath {
  public:
+  struct Small {
+    U128 c = 0;
+    int32_t fraction = 0;
+    int32_t digits = 0;  // at least the digit count of c
+    bool negative = false;
+  };
+
+  // False when the value might not fit below 10^38 (the word arithmetic then takes over).
+  static bool UnpackSmall(const VYNDecimal& d, Small* out) {
+    if (d.length_ <= 1) {
+      *out = Small();
+      return true;
+    }
+    const int32_t bytes = d.length_ - 2;
+    if (2 * bytes > kSmallDigits) return false;
+    const bool negative = d.packed_[0] == 'n';
+    int32_t e = negative ? -d.packed_[1] : d.packed_[1];
+    e = e >= 10 ? e - 10 : e + 10;
+    // Nine digit bytes fit 64 bits; only longer values need 128-bit steps.
+    uint64_t low = 0;
+    int32_t i = 2;
+    for (; i < d.length_ && i < 11; ++i) {
+      low = low * 100 + static_cast<uint32_t>((negative ? -d.packed_[i] : d.packed_[i]) - 10);
+    }
+    U128 c = low;
+    for (; i < d.length_; ++i) {
+      c = c * 100 + static_cast<uint32_t>((negative ? -d.packed_[i] : d.packed_[i]) - 10);
+    }
+    int32_t last_power = e - (2 * bytes - 1);
+    out->negative = negative;
+    out->digits = 2 * bytes;
+    if (last_power >= 0) {
+      if (out->digits + last_power > kSmallDigits) return false;
+      c *= kSmallPow10.p[last_power];
+      out->digits += last_power;
+      out->fraction = 0;
+    } else {
+      out->fraction = -last_power;
+    }
+    out->c = c;
+    return true;
+  }
+
+  // Rounds to the receiver's scale and stores, like Store. REQUIRES: c < 2 x 10^38.
+  static int32_t StoreSmall(U128 c, int32_t fraction, bool negative, VYNDecimal* d) {
+    if (fraction > d->scale_) {
+      c = Quotient(c, kSmallPow10.p[fraction - d->scale_ - 1]);
+      const uint32_t next = static_cast<uint32_t>(c % 10);
+      c = Quotient(c, 10);
+      if (next >= 5) ++c;
+      fraction = d->scale_;
+    }
+    uint8_t buffer[48];
+    uint8_t* end = buffer + sizeof(buffer);
+    const int32_t count = SmallDigits(c, end);
+    if (count - fraction > d->precision_ - d->scale_) return d->Fail(VYNDecimal::kOverflow);
+    if (!Encode(negative, count - 1 - fraction, end - count, count, d)) {
+      return d->Fail(VYNDecimal::kOverflow);
+    }
+    return 0;
+  }
+
+  // this += other (signed) on the short path; false when it does not apply.
+  static bool AddSmall(VYNDecimal* d, const VYNDecimal& other, int32_t* code) {
+    Small a, b;
+    if (!UnpackSmall(*d, &a) || !UnpackSmall(other, &b)) return false;
+    const int32_t fraction = a.fraction > b.fraction ? a.fraction : b.fraction;
+    if (a.digits + fraction - a.fraction > kSmallDigits ||
+        b.digits + fraction - b.fraction > kSmallDigits) {
+      return false;
+    }
+    const U128 ca = a.c * kSmallPow10.p[fraction - a.fraction];
+    const U128 cb = b.c * kSmallPow10.p[fraction - b.fraction];
+    U128 c;
+    bool negative;
+    if (a.negative == b.negative) {
+      c = ca + cb;
+      negative = a.negative;
+    } else if (ca >= cb) {
+      c = ca - cb;
+      negative = a.negative;
+    } else {
+      c = cb - ca;
+      negative = b.negative;
+    }
+    *code = StoreSmall(c, fraction, negative && c != 0, d);
+    return true;
+  }
+
+  static bool MultiplySmall(VYNDecimal* d, const VYNDecimal& other, int32_t* code) {
+    Small a, b;
+    if (!UnpackSmall(*d, &a) || !UnpackSmall(other, &b)) return false;
+    if (a.digits + b.digits > kSmallDigits) return false;
+    *code = StoreSmall(a.c * b.c, a.fraction + b.fraction, a.negative != b.negative, d);
+    return true;
+  }
+
+  static bool DivideSmall(VYNDecimal* d, const VYNDecimal& other, int32_t* code) {
+    Small a, b;
+    if (!UnpackSmall(*d, &a) || !UnpackSmall(other, &b)) return false;
+    const int32_t shift = b.fraction + d->scale_ + 1 - a.fraction;
+    U128 numerator = a.c, denominator = b.c;
+    if (shift >= 0) {
+      if (a.digits + shift > kSmallDigits) return false;
+      numerator *= kSmallPow10.p[shift];
+    } else {
+      if (b.digits - shift > kSmallDigits) return false;
+      denominator *= kSmallPow10.p[-shift];
+    }
+    *code = StoreSmall(Quotient(numerator, denominator), d->scale_ + 1,
+                       a.negative != b.negative, d);
+    return true;
+  }
+
   struct Number {
     Wide c;
     int32_t fraction = 0;
@@ -474,6 +641,8 @@ int32_t VYNDecimal::Fail(int32_t code) {
 
 int32_t VYNDecimal::Add(const VYNDecimal& other) {
   if (other.IsZero()) return 0;
+  int32_t code;
+  if (VYNDecimalMath::AddSmall(this, other, &code)) return code;
   VYNDecimalMath::Number a, b;
   // A zero (or no-value) receiver unpacks as 0, so the sum is the other operand, rounded.
   if (!VYNDecimalMath::Unpack(*this, &a) || !VYNDecimalMath::Unpack(other, &b) ||
@@ -496,6 +665,8 @@ int32_t VYNDecimal::Multiply(const VYNDecimal& other) {
     SetZero();
     return 0;
   }
+  int32_t code;
+  if (VYNDecimalMath::MultiplySmall(this, other, &code)) return code;
   VYNDecimalMath::Number a, b, product;
   if (!VYNDecimalMath::Unpack(*this, &a) || !VYNDecimalMath::Unpack(other, &b) ||
       !::Multiply(a.c, b.c, &product.c)) {
@@ -509,6 +680,8 @@ int32_t VYNDecimal::Multiply(const VYNDecimal& other) {
 int32_t VYNDecimal::Divide(const VYNDecimal& other) {
   if (IsZero()) return 0;
   if (other.IsZero()) return Fail(kDivisionByZero);
+  int32_t code;
+  if (VYNDecimalMath::DivideSmall(this, other, &code)) return code;
   VYNDecimalMath::Number a, b, quotient;
   if (!VYNDecimalMath::Unpack(*this, &a) || !VYNDecimalMath::Unpack(other, &b)) {
     return Fail(kOverflow);
