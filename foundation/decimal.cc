@@ -233,19 +233,8 @@ inline U128 Quotient(U128 a, U128 b) {
   return a / b;
 }
 
-// Writes the eight decimal digits of g (< 10^8, leading zeros included) at out, as two
-// independent four-digit halves so that the divisions do not wait on each other.
-inline void WriteEightDigits(uint32_t g, uint8_t* out) {
-  const uint32_t hi = g / 10000, lo = g % 10000;
-  const uint32_t pairs[4] = {hi / 100, hi % 100, lo / 100, lo % 100};
-  for (int i = 0; i < 4; ++i) {
-    out[2 * i] = static_cast<uint8_t>(pairs[i] / 10);
-    out[2 * i + 1] = static_cast<uint8_t>(pairs[i] % 10);
-  }
-}
-
 // Writes the decimal digits of c (no leading zeros) so that they end at end; returns the count.
-// REQUIRES: 40 bytes before end.
+// REQUIRES: c < 2 x 10^38 (39 digits) and 40 bytes before end.
 int SmallDigits(U128 c, uint8_t* end) {
   uint8_t* p = end;
   constexpr uint64_t kChunk = 10000000000000000000ull;  // 10^19
@@ -256,14 +245,20 @@ int SmallDigits(U128 c, uint8_t* end) {
     c = q;  // below 2 x 10^38 / 10^19, so it fits 64 bits
   }
   uint64_t v = static_cast<uint64_t>(c);
-  do {
-    p -= 8;
-    WriteEightDigits(static_cast<uint32_t>(v % 100000000), p);
-    v /= 100000000;
-  } while (v != 0);
-  while (p < end && *p == 0) ++p;
+  while (v >= 100) {
+    uint64_t pair = v % 100;
+    v /= 100;
+    *--p = static_cast<uint8_t>(pair % 10);
+    *--p = static_cast<uint8_t>(pair / 10);
+  }
+  if (v >= 10) {
+    *--p = static_cast<uint8_t>(v % 10);
+    v /= 10;
+  }
+  if (v != 0) *--p = static_cast<uint8_t>(v);
   return static_cast<int>(end - p);
 }
+
 }  // namespace
 
 // The arithmetic's view of a VYNDecimal: an integer coefficient c and a count of fraction digits
@@ -322,7 +317,7 @@ class VYNDecimalMath {
       if (next >= 5) ++c;
       fraction = d->scale_;
     }
-    uint8_t buffer[48];
+    uint8_t buffer[kSmallDigits + 2];
     uint8_t* end = buffer + sizeof(buffer);
     const int32_t count = SmallDigits(c, end);
     if (count - fraction > d->precision_ - d->scale_) return d->Fail(VYNDecimal::kOverflow);
