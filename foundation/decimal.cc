@@ -312,10 +312,17 @@ class VYNDecimalMath {
   static int32_t StoreSmall(U128 c, int32_t fraction, bool negative, VYNDecimal* d) {
     if (fraction > d->scale_) {
       c = Quotient(c, kSmallPow10.p[fraction - d->scale_ - 1]);
-      const uint32_t next = static_cast<uint32_t>(c % 10);
-      c = Quotient(c, 10);
-      if (next >= 5) ++c;
+      const U128 rest = Quotient(c, 10);
+      const uint32_t next = static_cast<uint32_t>(c - rest * 10);
+      c = next >= 5 ? rest + 1 : rest;
       fraction = d->scale_;
+    }
+    if (c == 0) {
+      d->SetZero();
+      return 0;
+    }
+    if ((c >> 64) == 0 && static_cast<uint64_t>(c) < kSmallPow10.p[18]) {
+      return StorePairs(static_cast<uint64_t>(c), fraction, negative, d);
     }
     uint8_t buffer[kSmallDigits + 2];
     uint8_t* end = buffer + sizeof(buffer);
@@ -324,6 +331,31 @@ class VYNDecimalMath {
     if (!Encode(negative, count - 1 - fraction, end - count, count, d)) {
       return d->Fail(VYNDecimal::kOverflow);
     }
+    return 0;
+  }
+
+  // StoreSmall for 0 < c < 10^18: the digit bytes come straight from c in base 100, c x 10 when
+  // the digit count is odd, so that the pairs start at the first digit.
+  static int32_t StorePairs(uint64_t c, int32_t fraction, bool negative, VYNDecimal* d) {
+    // Digit count: log10 from the bit length, corrected by one comparison.
+    const int32_t estimate = ((64 - __builtin_clzll(c)) * 1233) >> 12;
+    const int32_t count = estimate + (c >= static_cast<uint64_t>(kSmallPow10.p[estimate]) ? 1 : 0);
+    if (count - fraction > d->precision_ - d->scale_) return d->Fail(VYNDecimal::kOverflow);
+    const int32_t exponent = count - 1 - fraction;
+    if (exponent > 117 || exponent < -117) return d->Fail(VYNDecimal::kOverflow);
+    uint64_t pairs = (count & 1) != 0 ? c * 10 : c;
+    while (pairs % 100 == 0) pairs /= 100;  // trailing 00 pairs are dropped
+    char bytes[10];
+    int32_t n = 0;
+    for (; pairs != 0; pairs /= 100) bytes[n++] = static_cast<char>(pairs % 100 + 10);
+    const int32_t stored_exponent = exponent >= 0 ? exponent + 10 : exponent - 10;
+    d->packed_[0] = negative ? 'n' : 'p';
+    d->packed_[1] = static_cast<char>(negative ? -stored_exponent : stored_exponent);
+    for (int32_t i = 0; i < n; ++i) {
+      const char v = bytes[n - 1 - i];
+      d->packed_[2 + i] = negative ? static_cast<char>(-v) : v;
+    }
+    d->length_ = static_cast<uint8_t>(2 + n);
     return 0;
   }
 
