@@ -93,9 +93,20 @@ class VYNDateTime : public VYNObject {
   // ("20020307170509").
   VYNString StampText() const;
 
-  // The template with every placeholder replaced (see date_time.cc for the list). With
-  // apply_offset the date is first moved from the server's standard offset to offset_hours and
-  // the zone text shows offset_hours; every caller passes false.
+  // The template with every placeholder replaced, each everywhere it occurs, in this order:
+  //   h 0h hh     hour 1-12, the same in two digits, hour 00-23
+  //   m 0m s 0s   minute, two digits; second, two digits
+  //   AMPM        "PM" from 12:00 on, else "AM"
+  //   MN AMN      "January", "Jan"
+  //   M 0M D 0D   month, two digits; day, two digits
+  //   YYYY YY     year in full; year mod 100, two digits
+  //   DW ADW #DW  "Sunday", "Sun", 1-7
+  //   DY 0DY      day of year, three digits
+  //   WY 0WY      week of year (day of year - 1) / 7 + 1, two digits
+  //   JD          the day number
+  //   GMTo        the zone text (VYNOffsetText of the server's standard offset)
+  // With apply_offset the date is first moved from the server's standard offset to offset_hours
+  // and the zone text shows offset_hours; every caller passes false.
   VYNString Format(const VYNString& pattern, bool apply_offset = false,
                    const VYNDecimal& offset_hours = VYNDecimal()) const;
 

@@ -11,8 +11,8 @@
 //   digits      the significant digits from the first non-zero one, two per byte, each byte
 //               10 x first + second + 10 (10..109; an odd last digit pairs with 0).
 // For a negative number the exponent byte and every digit byte are negated. Trailing bytes that
-// hold the pair 00 are dropped. The bytes live inside the object (at most kMaxPackedBytes), so no
-// operation allocates or throws.
+// hold the pair 00 are dropped. The bytes live inside the object (at most kMaxPackedBytes), so
+// reading and arithmetic never allocate; only the text forms build a VYNString.
 //
 // Reading text keeps one digit past the scale when it would round up ("12.346" at scale 2 stays
 // 12.346); the next rounding (any arithmetic, RoundToDecimals, ToFixedText with rounding) settles
