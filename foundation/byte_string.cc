@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 // The shared representation. A representation and its first buffer are one block (the buffer
@@ -139,20 +139,71 @@ struct Folded {
   }
 };
 
-// The exact forward search first runs a filter that tests sixteen alignments at once: an
+// The exact forward search first runs a filter that tests many alignments at once: an
 // alignment can only match where the text holds the pattern's first byte and, plen - 1 bytes
-// on, its last byte; only those alignments are compared in full, lowest first. Returns the
-// offset of a match, or -1 with *resume set to the first alignment the filter did not reach
-// (the skip loop finishes from there; the wide loads stop short of the window's end).
+// on, its last byte; only those alignments are compared in full, lowest first, so the first
+// match found is the one the skip loop would find. The filter returns the offset of a match,
+// or -1 with *resume set to the first alignment it did not reach (its wide loads stop short of
+// the window's end; the skip loop finishes from there).
+
+#if defined(__SSE2__)
+
+// Compares the candidates of mask (bit k: alignment at + k); the offset of a match or -1.
+inline int64_t CheckCandidates(const uint8_t* text, size_t at, uint32_t mask,
+                               const uint8_t* pattern, size_t plen) {
+  while (mask != 0) {
+    const size_t candidate = at + static_cast<size_t>(__builtin_ctz(mask));
+    if (std::memcmp(text + candidate + 1, pattern + 1, plen - 2) == 0) {
+      return static_cast<int64_t>(candidate);
+    }
+    mask &= mask - 1;
+  }
+  return -1;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Thirty-two alignments a step with 256-bit compares, on processors that have them.
+__attribute__((target("avx2"))) int64_t PrefilterAvx2(const uint8_t* text, size_t* at,
+                                                     size_t hi, const uint8_t* pattern,
+                                                     size_t plen) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(pattern[0]));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(pattern[plen - 1]));
+  size_t i = *at;
+  // The last byte read in a step is i + plen - 1 + 31, below hi.
+  while (i + plen + 31 <= hi) {
+    const __m256i at_first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    const __m256i at_last =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + plen - 1));
+    const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(at_first, first), _mm256_cmpeq_epi8(at_last, last))));
+    const int64_t found = CheckCandidates(text, i, mask, pattern, plen);
+    if (found >= 0) return found;
+    i += 32;
+  }
+  *at = i;
+  return -1;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 int64_t ExactPrefilter(const uint8_t* text, size_t lo, size_t hi, const uint8_t* pattern,
                        size_t plen, size_t* resume) {
-  *resume = lo;
-#if defined(__SSE2__)
   if (plen < 2) {
     const void* at = std::memchr(text + lo, pattern[0], hi - lo);
     *resume = hi;  // every alignment seen
     return at == nullptr ? -1 : static_cast<const uint8_t*>(at) - text;
   }
+  size_t i = lo;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasAvx2()) {
+    const int64_t found = PrefilterAvx2(text, &i, hi, pattern, plen);
+    if (found >= 0) return found;
+  }
+#endif
   const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
   const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[plen - 1]));
   auto mask_at = [&](size_t at) {
@@ -162,32 +213,30 @@ int64_t ExactPrefilter(const uint8_t* text, size_t lo, size_t hi, const uint8_t*
     return static_cast<uint32_t>(_mm_movemask_epi8(
         _mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last))));
   };
-  size_t i = lo;
   // Thirty-two alignments a step while the loads stay below hi (the last byte read is
   // i + plen - 1 + 31), then sixteen.
   for (size_t width = 32; width >= 16; width -= 16) {
     while (i + plen + width - 1 <= hi) {
       uint32_t mask = mask_at(i);
       if (width == 32) mask |= mask_at(i + 16) << 16;
-      while (mask != 0) {
-        const size_t candidate = i + static_cast<size_t>(__builtin_ctz(mask));
-        if (std::memcmp(text + candidate + 1, pattern + 1, plen - 2) == 0) {
-          return static_cast<int64_t>(candidate);
-        }
-        mask &= mask - 1;
-      }
+      const int64_t found = CheckCandidates(text, i, mask, pattern, plen);
+      if (found >= 0) return found;
       i += width;
     }
   }
   *resume = i;
-#else
-  (void)text;
-  (void)hi;
-  (void)pattern;
-  (void)plen;
-#endif
   return -1;
 }
+
+#else
+
+int64_t ExactPrefilter(const uint8_t*, size_t lo, size_t, const uint8_t*, size_t,
+                       size_t* resume) {
+  *resume = lo;
+  return -1;
+}
+
+#endif
 
 // Finds the first match lying in text[lo, hi); returns its offset or -1.
 template <typename Fold>
