@@ -131,9 +131,21 @@ class VYNString {
   // In place, from the last byte to the first; returns whether anything was replaced.
   bool UrlEscape(bool escape_separators = false);
 
- private:
+  // The shared representation; opaque outside byte_string.cc.
   struct Rep;
+
+ private:
   explicit VYNString(Rep* rep) : rep_(rep) {}
+
+  // Makes the representation this handle's own and able to hold length bytes, keeping the bytes
+  // that fit; with set_length the length becomes length (NUL written), otherwise it is kept.
+  void Resize(uint32_t length, bool set_length);
+  // Makes the representation this handle's own, keeping everything.
+  void Detach();
+  // Replaces count bytes at position (both within the string) by n bytes (which may lie in this
+  // string's own buffer).
+  void Splice(uint32_t position, uint32_t count, const char* bytes, uint32_t n);
+  int32_t ReplaceBytes(uint32_t position, uint32_t count, const char* bytes, uint32_t n);
 
   Rep* rep_;
 };

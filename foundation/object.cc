@@ -1,6 +1,7 @@
 #include "foundation/object.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -9,6 +10,12 @@ namespace {
 // enough because the host publishes the context before it sends any other message.
 std::atomic<VYNAllocate> g_host_allocate{nullptr};
 std::atomic<VYNFree> g_host_free{nullptr};
+
+// Bytes in front of each block handed out. The tag is the last of them, so it sits right before
+// the address the caller receives; the rest keep that address aligned for any object (a block
+// one byte past an allocator's address would misalign every pointer, count and atomic in it).
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+static_assert(kHeader >= 1 && (kHeader & (kHeader - 1)) == 0);
 
 }  // namespace
 
@@ -22,16 +29,17 @@ void* VYNAllocateMemory(std::size_t size) {
   uint8_t* block;
   if (host_allocate != nullptr) {
     // The host's size word is 32 bits; larger requests fail like any refused allocation.
-    if (size >= 0xFFFFFFFFu) return nullptr;
-    block = static_cast<uint8_t*>(host_allocate(static_cast<uint32_t>(size + 1)));
+    if (size > 0xFFFFFFFFu - kHeader) return nullptr;
+    block = static_cast<uint8_t*>(host_allocate(static_cast<uint32_t>(size + kHeader)));
     if (block == nullptr) return nullptr;
-    block[0] = kVYNHostBlockTag;
+    block[kHeader - 1] = kVYNHostBlockTag;
   } else {
-    block = static_cast<uint8_t*>(std::malloc(size + 1));
+    if (size > SIZE_MAX - kHeader) throw VYNObject::MemoryAllocationFailure();
+    block = static_cast<uint8_t*>(std::malloc(size + kHeader));
     if (block == nullptr) throw VYNObject::MemoryAllocationFailure();
-    block[0] = kVYNRuntimeBlockTag;
+    block[kHeader - 1] = kVYNRuntimeBlockTag;
   }
-  return block + 1;
+  return block + kHeader;
 }
 
 void* VYNAllocateMemoryOrThrow(std::size_t size) {
@@ -42,9 +50,9 @@ void* VYNAllocateMemoryOrThrow(std::size_t size) {
 
 void VYNFreeMemory(void* block) noexcept {
   if (block == nullptr) return;
-  uint8_t* start = static_cast<uint8_t*>(block) - 1;
+  uint8_t* start = static_cast<uint8_t*>(block) - kHeader;
   VYNFree host_free = g_host_free.load(std::memory_order_acquire);
-  if (start[0] == kVYNHostBlockTag && host_free != nullptr) {
+  if (start[kHeader - 1] == kVYNHostBlockTag && host_free != nullptr) {
     host_free(start);
   } else {
     std::free(start);

@@ -2,9 +2,10 @@
 //
 // Every block the library allocates goes through VYNAllocateMemory / VYNFreeMemory. Until the host
 // installs its allocate/free pair (at the module's initialise message) blocks come from the
-// runtime heap; afterwards from the host. Each block carries one tag byte in front of the address
-// handed out, so a block is always freed by the allocator it came from, whichever pair is
-// installed at the time.
+// runtime heap; afterwards from the host. Each block carries one tag byte right in front of the
+// address handed out, so a block is always freed by the allocator it came from, whichever pair is
+// installed at the time. The tag ends a small header that keeps the address aligned for any
+// object (alignof(std::max_align_t)).
 //
 // Thread safety: the hooks are written while the module initialises and only read afterwards.
 #ifndef VYN_FOUNDATION_OBJECT_H_
@@ -40,7 +41,7 @@ inline constexpr uint8_t kVYNRuntimeBlockTag = 0xAA;  // came from the runtime h
 // Installs (or, with nulls, removes) the host's allocate/free pair.
 void VYNSetAllocationHooks(VYNAllocate allocate, VYNFree free);
 
-// Allocates size bytes (size + 1 are asked for; the tag byte comes first).
+// Allocates size bytes (size + the header are asked for; the tag byte is the header's last).
 // With the host's allocator installed a failure returns null; on the runtime heap it throws
 // VYNObject::MemoryAllocationFailure.
 void* VYNAllocateMemory(std::size_t size);
