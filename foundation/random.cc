@@ -8,8 +8,8 @@ namespace {
 
 constexpr uint32_t kModulus = 2147483647;  // 2^31 - 1
 constexpr uint32_t kMultiplier = 16807;
-constexpr uint32_t kQuotient = 127773;     // kModulus / kMultiplier
-constexpr uint32_t kRemainder = 2836;      // kModulus % kMultiplier
+constexpr uint32_t kQuotient = 127773;  // kModulus / kMultiplier
+constexpr uint32_t kRemainder = 2836;   // kModulus % kMultiplier
 
 }  // namespace
 
