@@ -1,7 +1,6 @@
 #include "foundation/random.h"
 
-#include <ctime>
-
+#include "foundation/date_time.h"
 #include "foundation/values.h"
 
 namespace {
@@ -61,17 +60,7 @@ uint32_t VYNRandom::Next() {
   return value;
 }
 
-// TODO(cipher): take VYNDateTime::Now().StampText() once the date classes are on this branch;
-// until then the same text is built here from the C library's local time.
-VYNString VYNRandom::CurrentStampText() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  VYNString text = VYNString::FromInteger(static_cast<uint32_t>(local.tm_year + 1900));
-  const int parts[] = {local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-  for (int part : parts) text.Append(VYNString::FromInteger(static_cast<uint32_t>(part), 10, 2));
-  return text;
-}
+VYNString VYNRandom::CurrentStampText() { return VYNDateTime::Now().StampText(); }
 
 uint32_t VYNSharedRandom::Next() {
   std::lock_guard<std::mutex> lock(mutex_);

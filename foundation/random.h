@@ -45,8 +45,8 @@ class VYNRandom : public VYNObject {
     return p < kTableSize - kTap ? p + kTap : p - (kTableSize - kTap);
   }
 
-  // The current local date and time as stamp text: the year in decimal, then month, day, hour,
-  // minute and second in two digits each ("20260312170509").
+  // VYNDateTime::Now().StampText(): the year in decimal, then month, day, hour, minute and
+  // second in two digits each ("20260312170509").
   static VYNString CurrentStampText();
 
  private:

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/date_time.h"
 #include "foundation/values.h"
 
 namespace {
@@ -80,13 +81,21 @@ TEST(VYNRandomTest, SameStampTextGivesSameSequence) {
   EXPECT_TRUE(differs_from_c);
 }
 
-TEST(VYNRandomTest, CurrentStampTextIsFourteenDigits) {
+// Construction seeds from the clock's stamp text: two generators made while the clock shows the
+// same second agree.
+TEST(VYNRandomTest, ConstructionSeedsFromTheClock) {
+  VYNNowSource before = VYNSetNowSource([] { return VYNDateTime(3, 7, 2002, 17, 5, 9); });
   VYNString stamp = VYNRandom::CurrentStampText();
-  ASSERT_EQ(14u, stamp.Length()) << stamp.CString();
-  for (uint32_t i = 0; i < stamp.Length(); ++i) {
-    EXPECT_TRUE(stamp.CharAt(i) >= '0' && stamp.CharAt(i) <= '9') << stamp.CString();
+  VYNRandom a;
+  VYNRandom b;
+  VYNSetNowSource(before);
+  EXPECT_STREQ("20020307170509", stamp.CString());
+  VYNRandom want(VYNString("20020307170509"));
+  for (int i = 0; i < 300; ++i) {
+    uint32_t value = want.Next();
+    ASSERT_EQ(value, a.Next()) << "draw " << i;
+    ASSERT_EQ(value, b.Next()) << "draw " << i;
   }
-  EXPECT_GE(stamp.Substring(0, 4).ToInteger(), 2024);
 }
 
 // Threads drawing from one shared generator at once get exactly the values of the one sequence,
