@@ -32,7 +32,8 @@ inline void StoreBigEndian(uint32_t value, uint8_t* p) {
   p[3] = static_cast<uint8_t>(value);
 }
 
-// The three round functions; I is split into bytes Ia (most significant) .. Id.
+// The three round functions; I is split into bytes Ia (most significant) .. Id. Round r
+// (0-based) uses F1, F2, F3 for r mod 3 = 0, 1, 2.
 inline uint32_t F1(uint32_t d, uint32_t km, uint32_t kr) {
   uint32_t i = RotateLeft(km + d, kr);
   return ((kS1[i >> 24] ^ kS2[(i >> 16) & 0xFF]) - kS3[(i >> 8) & 0xFF]) + kS4[i & 0xFF];
@@ -46,18 +47,6 @@ inline uint32_t F2(uint32_t d, uint32_t km, uint32_t kr) {
 inline uint32_t F3(uint32_t d, uint32_t km, uint32_t kr) {
   uint32_t i = RotateLeft(km - d, kr);
   return ((kS1[i >> 24] + kS2[(i >> 16) & 0xFF]) ^ kS3[(i >> 8) & 0xFF]) - kS4[i & 0xFF];
-}
-
-// Round r (0-based) uses F1, F2, F3 for r mod 3 = 0, 1, 2.
-inline uint32_t Round(uint32_t r, uint32_t d, const uint32_t* km, const uint8_t* kr) {
-  switch (r % 3) {
-    case 0:
-      return F1(d, km[r], kr[r]);
-    case 1:
-      return F2(d, km[r], kr[r]);
-    default:
-      return F3(d, km[r], kr[r]);
-  }
 }
 
 // Byte n (0 = most significant byte of word 0, 15 = least significant of word 3) of a
@@ -147,25 +136,59 @@ void VYNCipher::SetKey(const uint8_t* key, std::size_t key_bytes) {
   }
 }
 
+// Each round: L(i) = R(i-1); R(i) = L(i-1) ^ f(R(i-1)). Writing the rounds out with alternating
+// halves saves the swap, and lets the compiler keep both halves and the subkeys in registers.
 void VYNCipher::EncipherWords(uint32_t* left, uint32_t* right) const {
+  const uint32_t* km = masking_;
+  const uint8_t* kr = rotation_;
   uint32_t l = *left;
   uint32_t r = *right;
-  // Each round: L(i) = R(i-1); R(i) = L(i-1) ^ f(R(i-1)). Two rounds per step save the swap.
-  for (uint32_t i = 0; i < rounds_; i += 2) {
-    l ^= Round(i, r, masking_, rotation_);
-    r ^= Round(i + 1, l, masking_, rotation_);
+  l ^= F1(r, km[0], kr[0]);
+  r ^= F2(l, km[1], kr[1]);
+  l ^= F3(r, km[2], kr[2]);
+  r ^= F1(l, km[3], kr[3]);
+  l ^= F2(r, km[4], kr[4]);
+  r ^= F3(l, km[5], kr[5]);
+  l ^= F1(r, km[6], kr[6]);
+  r ^= F2(l, km[7], kr[7]);
+  l ^= F3(r, km[8], kr[8]);
+  r ^= F1(l, km[9], kr[9]);
+  l ^= F2(r, km[10], kr[10]);
+  r ^= F3(l, km[11], kr[11]);
+  if (rounds_ > 12) {
+    l ^= F1(r, km[12], kr[12]);
+    r ^= F2(l, km[13], kr[13]);
+    l ^= F3(r, km[14], kr[14]);
+    r ^= F1(l, km[15], kr[15]);
   }
   *left = r;
   *right = l;
 }
 
+// The rounds in reverse order on the swapped block.
 void VYNCipher::DecipherWords(uint32_t* left, uint32_t* right) const {
+  const uint32_t* km = masking_;
+  const uint8_t* kr = rotation_;
   uint32_t l = *left;
   uint32_t r = *right;
-  for (uint32_t i = rounds_; i > 0; i -= 2) {
-    l ^= Round(i - 1, r, masking_, rotation_);
-    r ^= Round(i - 2, l, masking_, rotation_);
+  if (rounds_ > 12) {
+    l ^= F1(r, km[15], kr[15]);
+    r ^= F3(l, km[14], kr[14]);
+    l ^= F2(r, km[13], kr[13]);
+    r ^= F1(l, km[12], kr[12]);
   }
+  l ^= F3(r, km[11], kr[11]);
+  r ^= F2(l, km[10], kr[10]);
+  l ^= F1(r, km[9], kr[9]);
+  r ^= F3(l, km[8], kr[8]);
+  l ^= F2(r, km[7], kr[7]);
+  r ^= F1(l, km[6], kr[6]);
+  l ^= F3(r, km[5], kr[5]);
+  r ^= F2(l, km[4], kr[4]);
+  l ^= F1(r, km[3], kr[3]);
+  r ^= F3(l, km[2], kr[2]);
+  l ^= F2(r, km[1], kr[1]);
+  r ^= F1(l, km[0], kr[0]);
   *left = r;
   *right = l;
 }

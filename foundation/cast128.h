@@ -46,7 +46,6 @@ class VYNCipher : public VYNObject {
   uint32_t rounds_;        // 12 for keys of 80 bits or fewer, else 16
   uint32_t masking_[16];   // Km1..Km16
   uint8_t rotation_[16];   // Kr1..Kr16, each the low five bits of K17..K32
-  uint8_t pad_ = 0;
 };
 
 #endif  // VYN_FOUNDATION_CAST128_H_
