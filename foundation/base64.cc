@@ -30,32 +30,33 @@ VYNString Base64Encode(const uint8_t* bytes, uint32_t count, const char* separat
   char* out = text.LockBuffer(static_cast<uint32_t>(total) + 1);
   if (out == nullptr) return text;
   char* p = out;
+  // 76 is a whole number of four-character groups, so a line only ever breaks between groups.
+  static_assert(kVYNBase64LineLength % 4 == 0);
   uint32_t line = 0;
-  // Emits one character, starting a new line first when the current one is full.
-  auto put = [&](char c) {
+  auto put_group = [&](char a, char b, char c, char d) {
     if (line == kVYNBase64LineLength) {
       if (separator_length != 0) std::memcpy(p, separator, separator_length);
       p += separator_length;
       line = 0;
     }
-    *p++ = c;
-    ++line;
+    p[0] = a;
+    p[1] = b;
+    p[2] = c;
+    p[3] = d;
+    p += 4;
+    line += 4;
   };
   uint32_t i = 0;
-  for (; i + 3 <= count; i += 3) {
+  for (; count - i >= 3; i += 3) {
     const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    put(kAlphabet[v >> 18]);
-    put(kAlphabet[(v >> 12) & 63]);
-    put(kAlphabet[(v >> 6) & 63]);
-    put(kAlphabet[v & 63]);
+    put_group(kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63],
+              kAlphabet[v & 63]);
   }
   if (i < count) {
     const bool two = i + 1 < count;
     const uint32_t v = (uint32_t{bytes[i]} << 16) | (two ? uint32_t{bytes[i + 1]} << 8 : 0);
-    put(kAlphabet[v >> 18]);
-    put(kAlphabet[(v >> 12) & 63]);
-    put(two ? kAlphabet[(v >> 6) & 63] : '=');
-    put('=');
+    put_group(kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], two ? kAlphabet[(v >> 6) & 63] : '=',
+              '=');
   }
   text.UnlockBuffer(static_cast<uint32_t>(p - out));
   return text;
@@ -71,7 +72,20 @@ VYNBuffer Base64Decode(const char* text, uint32_t length) {
   uint8_t* o = out.Data();
   uint32_t produced = 0;
   uint32_t i = 0;
+  const auto* in = reinterpret_cast<const uint8_t*>(text);
   while (i < length) {
+    // The common case first: a whole group that neither starts with a line break nor holds "=".
+    if (length - i >= 4 && in[i] != '\r' && in[i] != '\n' && in[i + 2] != '=' && in[i + 3] != '=') {
+      const uint32_t v = (uint32_t{kDecode.value[in[i]]} << 18) |
+                         (uint32_t{kDecode.value[in[i + 1]]} << 12) |
+                         (uint32_t{kDecode.value[in[i + 2]]} << 6) | kDecode.value[in[i + 3]];
+      o[produced] = static_cast<uint8_t>(v >> 16);
+      o[produced + 1] = static_cast<uint8_t>(v >> 8);
+      o[produced + 2] = static_cast<uint8_t>(v);
+      produced += 3;
+      i += 4;
+      continue;
+    }
     const char c = text[i];
     if (c == '\r' || c == '\n') {
       ++i;
