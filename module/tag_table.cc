@@ -1,5 +1,6 @@
 // The module's handler rows: one per tag, in registration order, and the action's.
 #include "module/dispatch.h"
+#include "tags/authenticate/authenticate_tag.h"
 #include "tags/guestbook/guestbook_tag.h"
 
 namespace module {
@@ -7,7 +8,7 @@ namespace module {
 const Handlers& ModuleHandlers() {
   static const Handlers kHandlers = {
       {
-          nullptr,  // vynAuthenticateDB
+          &tags::authenticate::HandleAuthenticateTag,
           &tags::guestbook::HandleGuestbookTag,
           nullptr,  // vynPoll
           nullptr,  // vynQuiz
