@@ -79,12 +79,6 @@ VYNCode HandleAuthenticateTag(const Host& host, VYNString* output) {
     return VYN_VGen;
   }
   if (result != VYN_OK) return result;
-  if (cycle.db().FieldCount(cycle.handle()) == 0) {
-    // The defining open failed, so no field was added: the gate must not run on an empty table.
-    host.ReportError("The database could not be created.",
-                     "Please contact the webmaster to report this problem.");
-    return VYN_VGen;
-  }
 
   const UserDatabase users{host, cycle.db(), cycle.handle()};
   if (mode == kAuthenticate) return Authenticate(users);
