@@ -27,10 +27,27 @@ using testing::UserTable;
 // OpenPGP construction uses it (10 prefix bytes deciphered from a zero register, the last two
 // repeating bytes 6 and 7; the text after them deciphered from the register C[2..9]).
 
+// CAST5 lives in OpenSSL 3's legacy provider. Loaded on first use, unloaded at exit so that the
+// leak checker of a sanitizer build sees nothing left behind.
+class Providers {
+ public:
+  Providers()
+      : legacy_(OSSL_PROVIDER_load(nullptr, "legacy")),
+        default_(OSSL_PROVIDER_load(nullptr, "default")) {}
+  ~Providers() {
+    if (default_ != nullptr) OSSL_PROVIDER_unload(default_);
+    if (legacy_ != nullptr) OSSL_PROVIDER_unload(legacy_);
+  }
+  bool ok() const { return legacy_ != nullptr && default_ != nullptr; }
+
+ private:
+  OSSL_PROVIDER* legacy_;
+  OSSL_PROVIDER* default_;
+};
+
 void Cfb(const uint8_t* key, const uint8_t* iv, const uint8_t* in, int n, uint8_t* out) {
-  static const bool loaded = OSSL_PROVIDER_load(nullptr, "legacy") != nullptr &&
-                             OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-  ASSERT_TRUE(loaded) << "OpenSSL's legacy provider (CAST5) is not available";
+  static const Providers providers;
+  ASSERT_TRUE(providers.ok()) << "OpenSSL's legacy provider (CAST5) is not available";
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   ASSERT_EQ(1, EVP_CipherInit_ex(ctx, EVP_cast5_cfb64(), nullptr, key, iv, 0));
   int done = 0;
