@@ -1,0 +1,840 @@
+#include "host/store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "host/store/query_sql.h"
+
+namespace host::store {
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;        // another process holding the write lock
+constexpr size_t kMaxIdleConnections = 16;   // pool size kept between sessions
+constexpr size_t kMaxCachedStatements = 512; // per connection, then the cache starts over
+constexpr size_t kMaxCachedCounts = 4096;    // search counts kept, then the cache starts over
+
+std::string TableName(int64_t id) { return "\"d" + std::to_string(id) + "\""; }
+std::string IndexName(int64_t id, const std::string& column) {
+  return "\"d" + std::to_string(id) + "_" + column + "\"";
+}
+std::string Quoted(const std::string& column) { return "\"" + column + "\""; }
+
+Status EngineError(sqlite3* db, const char* what) {
+  return Status::IoError(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+bool IsUniqueViolation(int rc) {
+  return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY;
+}
+
+class Connection;
+
+// A prepared statement borrowed from a connection's cache; given back reset when destroyed.
+class Statement {
+ public:
+  Statement() = default;
+  Statement(Connection* owner, sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>* home)
+      : owner_(owner), stmt_(stmt), home_(home) {}
+  Statement(Statement&& other) noexcept { *this = std::move(other); }
+  Statement& operator=(Statement&& other) noexcept {
+    if (this != &other) {
+      Release();
+      owner_ = std::exchange(other.owner_, nullptr);
+      stmt_ = std::exchange(other.stmt_, nullptr);
+      home_ = std::exchange(other.home_, nullptr);
+    }
+    return *this;
+  }
+  ~Statement() { Release(); }
+
+  sqlite3_stmt* get() const { return stmt_; }
+
+  inline void Release();
+
+ private:
+  Connection* owner_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::vector<sqlite3_stmt*>* home_ = nullptr;
+};
+
+void Bind(sqlite3_stmt* stmt, int index, const Value& value) {
+  if (const auto* n = std::get_if<int64_t>(&value)) {
+    sqlite3_bind_int64(stmt, index, *n);
+  } else if (const auto* d = std::get_if<double>(&value)) {
+    sqlite3_bind_double(stmt, index, *d);
+  } else {
+    const std::string& s = std::get<std::string>(value);
+    // The value outlives the statement's use: the caller keeps it until the statement is reset.
+    sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+}
+
+Value ColumnValue(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt, column);
+    case SQLITE_NULL:
+      return std::string();
+    default: {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+      int size = sqlite3_column_bytes(stmt, column);
+      return std::string(bytes == nullptr ? "" : bytes, static_cast<size_t>(size));
+    }
+  }
+}
+
+// One SQLite connection with its statement cache. Used by one session at a time.
+class Connection {
+ public:
+  ~Connection() {
+    for (auto& [sql, free] : cache_) {
+      for (sqlite3_stmt* stmt : free) sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db_);
+  }
+
+  static Status Open(const std::string& file, std::unique_ptr<Connection>* out) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    auto connection = std::unique_ptr<Connection>(new Connection(db));
+    if (rc != SQLITE_OK) return EngineError(db, "open");
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    Status s = connection->Exec(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;");
+    if (!s.ok()) return s;
+    *out = std::move(connection);
+    return Status::OK();
+  }
+
+  sqlite3* db() const { return db_; }
+
+  Status Exec(const char* sql) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+      Status s = Status::IoError(std::string(sql) + ": " + (message ? message : "failed"));
+      sqlite3_free(message);
+      return s;
+    }
+    return Status::OK();
+  }
+
+  // Borrows a prepared statement for sql (kept for reuse).
+  Status Prepare(const std::string& sql, Statement* out) {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+      if (idle_statements_ >= kMaxCachedStatements) DropCache();
+      it = cache_.emplace(sql, std::vector<sqlite3_stmt*>()).first;
+    }
+    if (!it->second.empty()) {
+      *out = Statement(this, it->second.back(), &it->second);
+      it->second.pop_back();
+      --idle_statements_;
+      ++borrowed_;
+      return Status::OK();
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) return EngineError(db_, "prepare");
+    ++borrowed_;
+    *out = Statement(this, stmt, &it->second);
+    return Status::OK();
+  }
+
+  void Return(sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>* home) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    --borrowed_;
+    home->push_back(stmt);
+    ++idle_statements_;
+  }
+
+  // Runs a statement that returns no rows; *changes gets the rows it changed.
+  Status Run(const std::string& sql, const std::vector<Value>& params, int* changes = nullptr,
+             int* result_code = nullptr) {
+    Statement st;
+    Status s = Prepare(sql, &st);
+    if (!s.ok()) return s;
+    for (size_t i = 0; i < params.size(); ++i) Bind(st.get(), static_cast<int>(i + 1), params[i]);
+    int rc = sqlite3_step(st.get());
+    if (result_code != nullptr) *result_code = rc;
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      if (IsUniqueViolation(rc)) return Status::Unique("a unique field already holds the value");
+      return EngineError(db_, "step");
+    }
+    if (changes != nullptr) *changes = sqlite3_changes(db_);
+    return Status::OK();
+  }
+
+ private:
+  explicit Connection(sqlite3* db) : db_(db) {}
+
+  // Forgets the idle statements. A borrowed statement still points at its list, so the lists
+  // themselves go only when nothing is borrowed.
+  void DropCache() {
+    for (auto& [sql, free] : cache_) {
+      for (sqlite3_stmt* stmt : free) sqlite3_finalize(stmt);
+      free.clear();
+    }
+    idle_statements_ = 0;
+    if (borrowed_ == 0) cache_.clear();
+  }
+
+  sqlite3* db_;
+  // Keyed by SQL text; node addresses are stable, so a borrowed statement knows its list.
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
+  size_t idle_statements_ = 0;
+  size_t borrowed_ = 0;
+};
+
+void Statement::Release() {
+  if (stmt_ == nullptr) return;
+  owner_->Return(stmt_, home_);
+  stmt_ = nullptr;
+  home_ = nullptr;
+  owner_ = nullptr;
+}
+
+// A fair lock: sessions of this process start in the order they asked. Released from any thread.
+class TicketLock {
+ public:
+  void Lock() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    uint64_t ticket = next_++;
+    turn_.wait(lock, [&] { return serving_ == ticket; });
+  }
+  void Unlock() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++serving_;
+    turn_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  uint64_t next_ = 0;
+  uint64_t serving_ = 0;
+};
+
+class SqliteStore;
+class SqliteSession;
+
+class SqliteCursor : public Cursor {
+ public:
+  SqliteCursor(SqliteSession* session, Table table, CompiledQuery query);
+  ~SqliteCursor() override;
+
+  Status First(Row* row) override { return Start(/*forward=*/true, /*keyset=*/false, 0, row); }
+  Status Last(Row* row) override { return Start(/*forward=*/false, /*keyset=*/false, 0, row); }
+  Status Next(Row* row) override { return Step(/*forward=*/true, row); }
+  Status Previous(Row* row) override { return Step(/*forward=*/false, row); }
+  Status Skip(uint32_t n, Row* row) override;
+  Status MoveTo(int64_t id, Row* row) override;
+  Status Count(int64_t* count) override;
+
+  // Gives back the stepping statement (the session is about to write or end); the next move
+  // starts again from the current record's keys.
+  void Park() {
+    live_.Release();
+    live_forward_ = false;
+    live_valid_ = false;
+  }
+
+ private:
+  Status Step(bool forward, Row* row);
+  Status Start(bool forward, bool keyset, int64_t offset, Row* row);
+  const std::string& Sql(bool forward, bool keyset);
+  Status Fetch(Row* row);
+  void TakeRow(sqlite3_stmt* stmt, Row* row);
+
+  SqliteSession* session_;
+  Table table_;
+  CompiledQuery query_;
+  std::string select_;   // SELECT ... FROM ... up to the condition
+  std::string sql_[4];   // by forward * 2 + keyset, built when first needed
+
+  bool positioned_ = false;
+  std::vector<Value> keys_;  // the current record's order-key values
+  Statement live_;           // stepping in one direction from the current record
+  bool live_valid_ = false;
+  bool live_forward_ = false;
+};
+
+class SqliteStore : public Store {
+ public:
+  explicit SqliteStore(std::string file) : file_(std::move(file)) {}
+
+  Status Init() {
+    std::unique_ptr<Connection> c;
+    Status s = Connection::Open(file_, &c);
+    if (!s.ok()) return s;
+    s = c->Exec(
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS vyn_databases("
+        "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        "  name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+        "  next_column INTEGER NOT NULL DEFAULT 1,"
+        "  change_count INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE IF NOT EXISTS vyn_fields("
+        "  database_id INTEGER NOT NULL,"
+        "  position INTEGER NOT NULL,"
+        "  name TEXT NOT NULL,"
+        "  descriptor INTEGER NOT NULL,"
+        "  column_name TEXT NOT NULL,"
+        "  PRIMARY KEY(database_id, position));"
+        "COMMIT;");
+    if (!s.ok()) return s;
+    ReturnConnection(std::move(c));
+    return Status::OK();
+  }
+
+  Status Begin(std::unique_ptr<Session>* session) override;
+
+  std::unique_ptr<Connection> TakeConnection(Status* s) {
+    {
+      std::lock_guard<std::mutex> lock(pool_mutex_);
+      if (!idle_.empty()) {
+        auto c = std::move(idle_.back());
+        idle_.pop_back();
+        return c;
+      }
+    }
+    std::unique_ptr<Connection> c;
+    *s = Connection::Open(file_, &c);
+    return c;
+  }
+
+  void ReturnConnection(std::unique_ptr<Connection> c) {
+    std::lock_guard<std::mutex> lock(pool_mutex_);
+    if (idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(c));
+  }
+
+  TicketLock& writer() { return writer_; }
+
+  bool LookupCount(const std::string& key, int64_t change, int64_t* count) {
+    std::lock_guard<std::mutex> lock(count_mutex_);
+    auto it = counts_.find(key);
+    if (it == counts_.end() || it->second.first != change) return false;
+    *count = it->second.second;
+    return true;
+  }
+  void StoreCount(const std::string& key, int64_t change, int64_t count) {
+    std::lock_guard<std::mutex> lock(count_mutex_);
+    if (counts_.size() >= kMaxCachedCounts) counts_.clear();
+    counts_[key] = {change, count};
+  }
+
+ private:
+  std::string file_;
+  std::mutex pool_mutex_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+  TicketLock writer_;
+  std::mutex count_mutex_;
+  std::unordered_map<std::string, std::pair<int64_t, int64_t>> counts_;
+};
+
+class SqliteSession : public Session {
+ public:
+  SqliteSession(SqliteStore* store, std::unique_ptr<Connection> connection)
+      : store_(store), c_(std::move(connection)) {}
+
+  ~SqliteSession() override {
+    if (active_) {
+      ParkCursors();
+      c_->Exec("ROLLBACK");
+      End();
+    }
+  }
+
+  // Takes the write lock; see the file comment of sqlite_store.h.
+  Status Start() {
+    store_->writer().Lock();
+    locked_ = true;
+    Status s = c_->Exec("BEGIN IMMEDIATE");
+    if (!s.ok()) {
+      End();
+      return s;
+    }
+    active_ = true;
+    return Status::OK();
+  }
+
+  Status Commit() override {
+    if (!active_) return Status::IoError("session already ended");
+    ParkCursors();
+    Status s = c_->Exec("COMMIT");
+    if (!s.ok()) c_->Exec("ROLLBACK");
+    active_ = false;
+    End();
+    return s;
+  }
+
+  Status OpenTable(std::string_view name, Table* table) override {
+    Status s = FindTable(name, table);
+    if (s.ok() || s.kind() != Status::Kind::kNotFound) return s;
+    ParkCursors();
+    s = Savepoint();
+    if (!s.ok()) return s;
+    s = c_->Run("INSERT INTO vyn_databases(name) VALUES(?)", {std::string(name)});
+    if (s.ok()) {
+      int64_t id = sqlite3_last_insert_rowid(c_->db());
+      s = c_->Run("CREATE TABLE " + TableName(id) +
+                      "(\"id\" INTEGER PRIMARY KEY AUTOINCREMENT)",
+                  {});
+    }
+    s = Finish(s);
+    if (!s.ok()) return s;
+    return FindTable(name, table);
+  }
+
+  Status DropTable(std::string_view name) override {
+    Table table;
+    Status s = FindTable(name, &table);
+    if (!s.ok()) return s;
+    ParkCursors();
+    s = Savepoint();
+    if (!s.ok()) return s;
+    s = c_->Run("DROP TABLE " + TableName(table.id), {});
+    if (s.ok()) s = c_->Run("DELETE FROM vyn_fields WHERE database_id=?", {table.id});
+    if (s.ok()) s = c_->Run("DELETE FROM vyn_databases WHERE id=?", {table.id});
+    return Finish(s);
+  }
+
+  Status AddField(Table* table, std::string_view name, uint32_t descriptor) override {
+    if (name.empty()) return Status::Invalid("empty field name");
+    if (EqualsIgnoreCase(name, kIdFieldName)) return Status::Exists("the record identity");
+    for (const Field& f : table->fields) {
+      if (EqualsIgnoreCase(f.name, name)) return Status::Exists("field exists");
+    }
+    ParkCursors();
+    Status s = Savepoint();
+    if (!s.ok()) return s;
+    s = AddFieldSteps(*table, name, descriptor);
+    s = Finish(s);
+    if (!s.ok()) return s;
+    return Reload(table);
+  }
+
+  Status DeleteField(Table* table, std::string_view name) override {
+    const Field* field = nullptr;
+    for (const Field& f : table->fields) {
+      if (EqualsIgnoreCase(f.name, name)) field = &f;
+    }
+    if (field == nullptr) return Status::NotFound("no such field");
+    ParkCursors();
+    Status s = Savepoint();
+    if (!s.ok()) return s;
+    s = MarkChanged(table->id);
+    if (s.ok()) s = c_->Run("DROP INDEX IF EXISTS " + IndexName(table->id, field->column), {});
+    if (s.ok()) {
+      s = c_->Run("ALTER TABLE " + TableName(table->id) + " DROP COLUMN " + Quoted(field->column),
+                  {});
+    }
+    if (s.ok()) {
+      s = c_->Run("DELETE FROM vyn_fields WHERE database_id=? AND column_name=?",
+                  {table->id, field->column});
+    }
+    s = Finish(s);
+    if (!s.ok()) return s;
+    return Reload(table);
+  }
+
+  Status Insert(const Table& table, const std::vector<Value>& values, int64_t* id) override {
+    if (values.size() != table.fields.size()) return Status::Invalid("value count");
+    ParkCursors();
+    Status s = MarkChanged(table.id);
+    if (!s.ok()) return s;
+    std::string sql = "INSERT INTO " + TableName(table.id);
+    if (table.fields.empty()) {
+      sql += " DEFAULT VALUES";
+    } else {
+      std::string columns, marks;
+      for (size_t i = 0; i < table.fields.size(); ++i) {
+        if (i > 0) columns += ",", marks += ",";
+        columns += Quoted(table.fields[i].column);
+        marks += "?";
+      }
+      sql += "(" + columns + ") VALUES(" + marks + ")";
+    }
+    s = c_->Run(sql, values);
+    if (!s.ok()) return s;
+    *id = sqlite3_last_insert_rowid(c_->db());
+    return Status::OK();
+  }
+
+  Status Update(const Table& table, int64_t id, const std::vector<int>& changed,
+                const std::vector<Value>& values) override {
+    if (values.size() != table.fields.size()) return Status::Invalid("value count");
+    ParkCursors();
+    Status s = MarkChanged(table.id);
+    if (!s.ok()) return s;
+    std::string sql = "UPDATE " + TableName(table.id) + " SET ";
+    std::vector<Value> params;
+    for (size_t i = 0; i < changed.size(); ++i) {
+      if (i > 0) sql += ",";
+      sql += Quoted(table.fields[changed[i]].column) + "=?";
+      params.push_back(values[changed[i]]);
+    }
+    if (changed.empty()) sql += "\"id\"=\"id\"";
+    sql += " WHERE \"id\"=?";
+    params.emplace_back(std::in_place_type<int64_t>, id);
+    int changes = 0;
+    s = c_->Run(sql, params, &changes);
+    if (!s.ok()) return s;
+    return changes == 0 ? Status::NotFound("no such record") : Status::OK();
+  }
+
+  Status Delete(const Table& table, int64_t id) override {
+    ParkCursors();
+    Status s = MarkChanged(table.id);
+    if (!s.ok()) return s;
+    int changes = 0;
+    s = c_->Run("DELETE FROM " + TableName(table.id) + " WHERE \"id\"=?", {id}, &changes);
+    if (!s.ok()) return s;
+    return changes == 0 ? Status::NotFound("no such record") : Status::OK();
+  }
+
+  Status DeleteAll(const Table& table) override {
+    ParkCursors();
+    Status s = MarkChanged(table.id);
+    if (!s.ok()) return s;
+    return c_->Run("DELETE FROM " + TableName(table.id), {});
+  }
+
+  Status CountRecords(const Table& table, int64_t* count) override {
+    CompiledQuery all;
+    return CountWhere(table, all, count);
+  }
+
+  Status NewCursor(const Table& table, const Query& query,
+                   std::unique_ptr<Cursor>* cursor) override {
+    CompiledQuery compiled;
+    Status s = CompileQuery(query, table.fields, &compiled);
+    if (!s.ok()) return s;
+    *cursor = std::make_unique<SqliteCursor>(this, table, std::move(compiled));
+    return Status::OK();
+  }
+
+  // For cursors.
+  Connection* connection() { return c_.get(); }
+  void Register(SqliteCursor* cursor) { cursors_.insert(cursor); }
+  void Unregister(SqliteCursor* cursor) { cursors_.erase(cursor); }
+
+  // The count of a condition; known again without counting while the database is unchanged.
+  Status CountWhere(const Table& table, const CompiledQuery& query, int64_t* count) {
+    *count = 0;
+    // A session that wrote the database sees uncommitted records: its counts are its own.
+    bool cacheable = changed_.count(table.id) == 0;
+    std::string key;
+    int64_t change = 0;
+    if (cacheable) {
+      Statement st;
+      Status s = c_->Prepare("SELECT change_count FROM vyn_databases WHERE id=?", &st);
+      if (!s.ok()) return s;
+      sqlite3_bind_int64(st.get(), 1, table.id);
+      if (sqlite3_step(st.get()) != SQLITE_ROW) return Status::NotFound("database is gone");
+      change = sqlite3_column_int64(st.get(), 0);
+      key = std::to_string(table.id) + ":" + query.cache_key;
+      if (store_->LookupCount(key, change, count)) return Status::OK();
+    }
+    std::string sql = "SELECT count(*) FROM " + TableName(table.id);
+    if (!query.where.empty()) sql += " WHERE " + query.where;
+    Statement st;
+    Status s = c_->Prepare(sql, &st);
+    if (!s.ok()) return s;
+    for (size_t i = 0; i < query.params.size(); ++i) {
+      Bind(st.get(), static_cast<int>(i + 1), query.params[i]);
+    }
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return EngineError(c_->db(), "count");
+    *count = sqlite3_column_int64(st.get(), 0);
+    if (cacheable) store_->StoreCount(key, change, *count);
+    return Status::OK();
+  }
+
+ private:
+  void End() {
+    if (locked_) {
+      store_->writer().Unlock();
+      locked_ = false;
+    }
+    if (c_) store_->ReturnConnection(std::move(c_));
+  }
+
+  // Any write first gives back the cursors' stepping statements: SQLite refuses schema changes
+  // while a statement is running, and rows changed under a running statement may be seen twice.
+  void ParkCursors() {
+    for (SqliteCursor* cursor : cursors_) cursor->Park();
+  }
+
+  // A multi-statement change is all or nothing inside the session.
+  Status Savepoint() { return c_->Exec("SAVEPOINT vyn_step"); }
+  Status Finish(Status s) {
+    if (s.ok()) return c_->Exec("RELEASE vyn_step");
+    c_->Exec("ROLLBACK TO vyn_step; RELEASE vyn_step");
+    return s;
+  }
+
+  // Counts the session's first change of a database, so that cached counts of it expire.
+  Status MarkChanged(int64_t table_id) {
+    if (!changed_.insert(table_id).second) return Status::OK();
+    return c_->Run("UPDATE vyn_databases SET change_count=change_count+1 WHERE id=?", {table_id});
+  }
+
+  Status FindTable(std::string_view name, Table* table) {
+    Statement st;
+    Status s = c_->Prepare("SELECT id, name FROM vyn_databases WHERE name=?", &st);
+    if (!s.ok()) return s;
+    sqlite3_bind_text64(st.get(), 1, name.data(), name.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE) return Status::NotFound("no such database");
+    if (rc != SQLITE_ROW) return EngineError(c_->db(), "find database");
+    Table found;
+    found.id = sqlite3_column_int64(st.get(), 0);
+    found.name = std::get<std::string>(ColumnValue(st.get(), 1));
+    st.Release();
+    s = LoadFields(&found);
+    if (!s.ok()) return s;
+    *table = std::move(found);
+    return Status::OK();
+  }
+
+  Status Reload(Table* table) {
+    table->fields.clear();
+    return LoadFields(table);
+  }
+
+  Status LoadFields(Table* table) {
+    Statement st;
+    Status s = c_->Prepare(
+        "SELECT name, descriptor, column_name FROM vyn_fields WHERE database_id=? "
+        "ORDER BY position",
+        &st);
+    if (!s.ok()) return s;
+    sqlite3_bind_int64(st.get(), 1, table->id);
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      Field f;
+      f.name = std::get<std::string>(ColumnValue(st.get(), 0));
+      f.descriptor = static_cast<uint32_t>(sqlite3_column_int64(st.get(), 1));
+      f.column = std::get<std::string>(ColumnValue(st.get(), 2));
+      table->fields.push_back(std::move(f));
+    }
+    if (rc != SQLITE_DONE) return EngineError(c_->db(), "load fields");
+    return Status::OK();
+  }
+
+  Status AddFieldSteps(const Table& table, std::string_view name, uint32_t descriptor) {
+    Status s = MarkChanged(table.id);
+    if (!s.ok()) return s;
+    Statement st;
+    s = c_->Prepare("SELECT next_column FROM vyn_databases WHERE id=?", &st);
+    if (!s.ok()) return s;
+    sqlite3_bind_int64(st.get(), 1, table.id);
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return EngineError(c_->db(), "next column");
+    int64_t number = sqlite3_column_int64(st.get(), 0);
+    st.Release();
+    Field field{std::string(name), descriptor, "c" + std::to_string(number)};
+    const char* declaration = "";
+    switch (StorageOf(descriptor)) {
+      case Storage::kInteger:
+        declaration = " INTEGER NOT NULL DEFAULT 0";
+        break;
+      case Storage::kFloat:
+        declaration = " REAL NOT NULL DEFAULT 0";
+        break;
+      case Storage::kDecimal:
+        declaration = " TEXT NOT NULL DEFAULT '0'";
+        break;
+      case Storage::kText:
+        declaration = " TEXT NOT NULL DEFAULT '' COLLATE NOCASE";
+        break;
+    }
+    s = c_->Run("ALTER TABLE " + TableName(table.id) + " ADD COLUMN " + Quoted(field.column) +
+                    declaration,
+                {});
+    if (!s.ok()) return s;
+    s = c_->Run(
+        "INSERT INTO vyn_fields(database_id, position, name, descriptor, column_name) "
+        "VALUES(?1, (SELECT coalesce(max(position), 0) + 1 FROM vyn_fields WHERE database_id=?1),"
+        " ?2, ?3, ?4)",
+        {table.id, field.name, static_cast<int64_t>(descriptor), field.column});
+    if (!s.ok()) return s;
+    s = c_->Run("UPDATE vyn_databases SET next_column=next_column+1 WHERE id=?", {table.id});
+    if (!s.ok()) return s;
+    uint32_t flags = VYN_FIELD_FLAGS(descriptor);
+    if (flags & (VYN_FIELD_INDEXED | VYN_FIELD_UNIQUE)) {
+      bool unique = (flags & VYN_FIELD_UNIQUE) != 0;
+      s = c_->Run(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                      IndexName(table.id, field.column) + " ON " + TableName(table.id) + "(" +
+                      ColumnExpression(field) + ")",
+                  {});
+    }
+    return s;
+  }
+
+  SqliteStore* store_;
+  std::unique_ptr<Connection> c_;
+  bool locked_ = false;
+  bool active_ = false;
+  std::unordered_set<int64_t> changed_;
+  std::unordered_set<SqliteCursor*> cursors_;
+};
+
+Status SqliteStore::Begin(std::unique_ptr<Session>* session) {
+  Status s;
+  auto c = TakeConnection(&s);
+  if (!s.ok()) return s;
+  auto fresh = std::make_unique<SqliteSession>(this, std::move(c));
+  s = fresh->Start();
+  if (!s.ok()) return s;
+  *session = std::move(fresh);
+  return Status::OK();
+}
+
+SqliteCursor::SqliteCursor(SqliteSession* session, Table table, CompiledQuery query)
+    : session_(session), table_(std::move(table)), query_(std::move(query)) {
+  session_->Register(this);
+  select_ = "SELECT \"id\"";
+  for (const Field& f : table_.fields) select_ += "," + Quoted(f.column);
+  for (const CompiledOrderKey& k : query_.order) select_ += "," + k.expression;
+  select_ += " FROM " + TableName(table_.id);
+}
+
+SqliteCursor::~SqliteCursor() {
+  live_.Release();
+  session_->Unregister(this);
+}
+
+// The SQL of a move: forward or backward in the search's order, from the start or from after
+// the current record's keys (a keyset, so that nothing before the current record is read), with
+// an offset for skips.
+const std::string& SqliteCursor::Sql(bool forward, bool keyset) {
+  std::string& sql = sql_[(forward ? 2 : 0) + (keyset ? 1 : 0)];
+  if (!sql.empty()) return sql;
+  sql = select_;
+  std::string condition = query_.where.empty() ? "" : "(" + query_.where + ")";
+  if (keyset) {
+    // (k1 > v1) OR (k1 = v1 AND k2 > v2) OR ..., with ">" turned for descending keys and for
+    // moving backward. The last key is the identity, so the order is total.
+    std::string after;
+    for (size_t i = 0; i < query_.order.size(); ++i) {
+      if (i > 0) after += " OR ";
+      after += "(";
+      for (size_t j = 0; j < i; ++j) after += query_.order[j].expression + "=? AND ";
+      bool greater = forward != query_.order[i].descending;
+      after += query_.order[i].expression + (greater ? ">?" : "<?");
+      after += ")";
+    }
+    condition += (condition.empty() ? "(" : " AND (") + after + ")";
+  }
+  if (!condition.empty()) sql += " WHERE " + condition;
+  sql += " ORDER BY ";
+  for (size_t i = 0; i < query_.order.size(); ++i) {
+    if (i > 0) sql += ",";
+    bool descending = query_.order[i].descending != !forward;
+    sql += query_.order[i].expression + (descending ? " DESC" : "");
+  }
+  sql += " LIMIT -1 OFFSET ?";
+  return sql;
+}
+
+Status SqliteCursor::Start(bool forward, bool keyset, int64_t offset, Row* row) {
+  Park();
+  Statement st;
+  Status s = session_->connection()->Prepare(Sql(forward, keyset), &st);
+  if (!s.ok()) return s;
+  int index = 1;
+  for (const Value& v : query_.params) Bind(st.get(), index++, v);
+  if (keyset) {
+    for (size_t i = 0; i < query_.order.size(); ++i) {
+      for (size_t j = 0; j <= i; ++j) Bind(st.get(), index++, keys_[j]);
+    }
+  }
+  sqlite3_bind_int64(st.get(), index, offset);
+  live_ = std::move(st);
+  live_forward_ = forward;
+  live_valid_ = true;
+  return Fetch(row);
+}
+
+Status SqliteCursor::Fetch(Row* row) {
+  int rc = sqlite3_step(live_.get());
+  if (rc == SQLITE_ROW) {
+    TakeRow(live_.get(), row);
+    return Status::OK();
+  }
+  Park();
+  if (rc == SQLITE_DONE) return Status::NotFound("no such record");
+  return EngineError(session_->connection()->db(), "move");
+}
+
+void SqliteCursor::TakeRow(sqlite3_stmt* stmt, Row* row) {
+  size_t n = table_.fields.size();
+  row->id = sqlite3_column_int64(stmt, 0);
+  row->values.resize(n);
+  for (size_t i = 0; i < n; ++i) row->values[i] = ColumnValue(stmt, static_cast<int>(i + 1));
+  keys_.resize(query_.order.size());
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    keys_[i] = ColumnValue(stmt, static_cast<int>(n + 1 + i));
+  }
+  positioned_ = true;
+}
+
+Status SqliteCursor::Step(bool forward, Row* row) {
+  if (!positioned_) return Start(forward, /*keyset=*/false, 0, row);
+  if (live_valid_ && live_forward_ == forward) return Fetch(row);
+  return Start(forward, /*keyset=*/true, 0, row);
+}
+
+Status SqliteCursor::Skip(uint32_t n, Row* row) {
+  if (n == 0) {
+    if (!positioned_) return Status::NotFound("no current record");
+    return MoveTo(std::get<int64_t>(keys_.back()), row);
+  }
+  // Unpositioned is before the first record: the n-th record is at offset n - 1.
+  return Start(/*forward=*/true, /*keyset=*/positioned_, n - 1, row);
+}
+
+Status SqliteCursor::MoveTo(int64_t id, Row* row) {
+  Park();
+  std::string sql = select_ + " WHERE " + (query_.where.empty() ? "" : "(" + query_.where + ") AND ") +
+                    "\"id\"=?";
+  Statement st;
+  Status s = session_->connection()->Prepare(sql, &st);
+  if (!s.ok()) return s;
+  int index = 1;
+  for (const Value& v : query_.params) Bind(st.get(), index++, v);
+  sqlite3_bind_int64(st.get(), index, id);
+  int rc = sqlite3_step(st.get());
+  if (rc == SQLITE_DONE) return Status::NotFound("no such record");
+  if (rc != SQLITE_ROW) return EngineError(session_->connection()->db(), "move to");
+  TakeRow(st.get(), row);
+  return Status::OK();
+}
+
+Status SqliteCursor::Count(int64_t* count) { return session_->CountWhere(table_, query_, count); }
+
+}  // namespace
+
+Status OpenSqliteStore(const std::filesystem::path& file, std::unique_ptr<Store>* store) {
+  auto opened = std::make_unique<SqliteStore>(file.string());
+  Status s = opened->Init();
+  if (!s.ok()) return s;
+  *store = std::move(opened);
+  return Status::OK();
+}
+
+}  // namespace host::store
