@@ -162,8 +162,8 @@ class Parser {
     SkipBlanks();
     size_t start = pos_;
     // A connective where a name should start is a misplaced keyword, not a field "OR x".
-    if (AtKeyword("AND", pos_) || AtKeyword("OR", pos_)) {
-      Error("misplaced AND or OR");
+    if (AtKeyword("AND", pos_) || AtKeyword("OR", pos_) || AtOrderBy()) {
+      Error("misplaced keyword");
       return false;
     }
     while (pos_ < text_.size() && !EndsName(text_[pos_])) ++pos_;

@@ -10,9 +10,10 @@
 //
 // Keywords are case-insensitive. A field name is the text before the operator, blanks around it
 // dropped, so it may hold blanks ("Email Address"); it may not hold quotes, parentheses, commas or
-// operator characters; a leading word "NOT" is the keyword, and a leading "AND" or "OR" an error. A value stands in single quotes,
-// with "''" for a quote inside it. The empty expression matches every record; records come in
-// insertion order unless ORDER BY says otherwise.
+// operator characters. A leading word "NOT" is the keyword; a name may not start with "AND", "OR"
+// or "ORDER BY". A value stands in single quotes, with "''" for a quote inside it. The empty
+// expression matches every record; records come in insertion order unless ORDER BY says
+// otherwise.
 //
 // The tree names fields by their text; matching them to a database's fields (ignoring ASCII case)
 // and typing the values happens when the query is compiled for a backend (query_sql.h). Parsing is
