@@ -19,6 +19,9 @@ constexpr int kBusyTimeoutMs = 10000;        // another process holding the writ
 constexpr size_t kMaxIdleConnections = 16;   // pool size kept between sessions
 constexpr size_t kMaxCachedStatements = 512; // per connection, then the cache starts over
 constexpr size_t kMaxCachedCounts = 4096;    // search counts kept, then the cache starts over
+// A database's planner statistics are gathered again once this many records were added since
+// the last time and the database at least doubled (so the work stays linear in its growth).
+constexpr int64_t kAnalyzeAfterInserts = 1000;
 
 std::string TableName(int64_t id) { return "\"d" + std::to_string(id) + "\""; }
 std::string IndexName(int64_t id, const std::string& column) {
@@ -119,6 +122,9 @@ class Connection {
   }
 
   sqlite3* db() const { return db_; }
+
+  // The statistics generation the connection's query planner has loaded.
+  uint64_t generation = 0;
 
   Status Exec(const char* sql) {
     char* message = nullptr;
@@ -306,20 +312,44 @@ class SqliteStore : public Store {
   std::unique_ptr<Connection> TakeConnection(Status* s) {
     {
       std::lock_guard<std::mutex> lock(pool_mutex_);
-      if (!idle_.empty()) {
+      while (!idle_.empty()) {
         auto c = std::move(idle_.back());
         idle_.pop_back();
-        return c;
+        if (c->generation == generation_) return c;
       }
     }
     std::unique_ptr<Connection> c;
     *s = Connection::Open(file_, &c);
+    if (c) c->generation = generation();
     return c;
   }
 
   void ReturnConnection(std::unique_ptr<Connection> c) {
     std::lock_guard<std::mutex> lock(pool_mutex_);
-    if (idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(c));
+    // A connection planning with old statistics is closed: a new one loads the current ones.
+    if (idle_.size() < kMaxIdleConnections && c->generation == generation_) {
+      idle_.push_back(std::move(c));
+    }
+  }
+
+  uint64_t generation() {
+    std::lock_guard<std::mutex> lock(pool_mutex_);
+    return generation_;
+  }
+
+  // Records that a committed session added n records to a database; true when its statistics
+  // are due. Called under the writer lock.
+  bool NoteInserts(int64_t table_id, int64_t n) {
+    auto& [added, analyzed_rows] = growth_[table_id];
+    added += n;
+    return added >= kAnalyzeAfterInserts && added >= analyzed_rows;
+  }
+
+  // The statistics of a database were gathered with this many records.
+  uint64_t Analyzed(int64_t table_id, int64_t rows) {
+    growth_[table_id] = {0, rows};
+    std::lock_guard<std::mutex> lock(pool_mutex_);
+    return ++generation_;
   }
 
   TicketLock& writer() { return writer_; }
@@ -344,6 +374,10 @@ class SqliteStore : public Store {
   TicketLock writer_;
   std::mutex count_mutex_;
   std::unordered_map<std::string, std::pair<int64_t, int64_t>> counts_;
+  uint64_t generation_ = 0;  // of the planner statistics; guarded by pool_mutex_
+  // Per database: records added since its statistics were gathered, and how many it had then.
+  // Guarded by the writer lock.
+  std::unordered_map<int64_t, std::pair<int64_t, int64_t>> growth_;
 };
 
 class SqliteSession : public Session {
@@ -378,6 +412,7 @@ class SqliteSession : public Session {
     Status s = c_->Exec("COMMIT");
     if (!s.ok()) c_->Exec("ROLLBACK");
     active_ = false;
+    if (s.ok()) UpdateStatistics();
     End();
     return s;
   }
@@ -472,6 +507,7 @@ class SqliteSession : public Session {
     s = c_->Run(sql, values);
     if (!s.ok()) return s;
     *id = sqlite3_last_insert_rowid(c_->db());
+    ++inserted_[table.id];
     return Status::OK();
   }
 
@@ -571,6 +607,26 @@ class SqliteSession : public Session {
       locked_ = false;
     }
     if (c_) store_->ReturnConnection(std::move(c_));
+  }
+
+  // Without statistics SQLite guesses which index of a search narrows it most, and may walk a
+  // boolean's index through every record to find a few by name. So once a database has grown
+  // enough, its statistics are gathered (still under the writer lock, after the commit) and
+  // pooled connections reload them.
+  void UpdateStatistics() {
+    for (const auto& [table_id, n] : inserted_) {
+      if (!store_->NoteInserts(table_id, n)) continue;
+      std::string table = TableName(table_id);
+      if (!c_->Exec(("ANALYZE " + table).c_str()).ok()) continue;
+      Statement st;
+      int64_t rows = 0;
+      if (c_->Prepare("SELECT count(*) FROM " + table, &st).ok() &&
+          sqlite3_step(st.get()) == SQLITE_ROW) {
+        rows = sqlite3_column_int64(st.get(), 0);
+      }
+      st.Release();
+      c_->generation = store_->Analyzed(table_id, rows);
+    }
   }
 
   // Any write first gives back the cursors' stepping statements: SQLite refuses schema changes
@@ -690,6 +746,7 @@ class SqliteSession : public Session {
   bool locked_ = false;
   bool active_ = false;
   std::unordered_set<int64_t> changed_;
+  std::unordered_map<int64_t, int64_t> inserted_;  // records added per database
   std::unordered_set<SqliteCursor*> cursors_;
 };
 

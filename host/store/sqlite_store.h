@@ -24,7 +24,9 @@
 // power failure may lose the last few).
 //
 // Connections are pooled; each keeps its prepared statements, so a repeated cycle prepares
-// nothing. Search counts are cached per (database, condition, change_count).
+// nothing. Search counts are cached per (database, condition, change_count). The planner's
+// statistics of a database are gathered again (ANALYZE) whenever it has doubled in size, by at
+// least 1,000 records, so a search picks the index that narrows it most.
 #ifndef VYN_HOST_STORE_SQLITE_STORE_H_
 #define VYN_HOST_STORE_SQLITE_STORE_H_
 
