@@ -1,6 +1,7 @@
 #include "host/store/database_service.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -567,6 +568,39 @@ TEST_F(ServiceTest, DataSourcesComeFromTheConfiguration) {
   h = OpenPeople();
   EXPECT_EQ("", Found(h, ""));  // the embedded store is another store
   ASSERT_EQ(0u, db_->Trm());
+}
+
+// A few records by name among many: once the database has grown, the planner must know that
+// the name narrows a search more than the indexed boolean does, or page 1 walks every record.
+TEST_F(ServiceTest, GathersPlannerStatisticsAsTheDatabaseGrows) {
+  ASSERT_EQ(0u, db_->Ini());
+  uint32_t h = OpenPeople();
+  for (int i = 0; i < 1500; ++i) AddPerson(h, i % 100 == 0 ? "rare" : "common", i);
+  ASSERT_EQ(0u, db_->Trm());
+  ASSERT_EQ(0u, db_->Ini());
+  h = OpenPeople();
+  EXPECT_EQ(15u, [&] {
+    db_->Search(h, "Name='rare' AND Display='1' ORDER BY VYNIDFIELD DESC");
+    return db_->CountOf(VYN_VSRC, h);
+  }());
+  ASSERT_EQ(0u, db_->Trm());
+
+  // The people database is the store's first: table d1, Name in c1, Display in c3.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open((folder_.path() / "data" / "store.sqlite3").c_str(), &raw));
+  sqlite3_stmt* plan = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(raw,
+                                          "EXPLAIN QUERY PLAN SELECT \"id\" FROM d1 WHERE "
+                                          "c1=? AND c3=? ORDER BY \"id\" DESC",
+                                          -1, &plan, nullptr));
+  std::string steps;
+  while (sqlite3_step(plan) == SQLITE_ROW) {
+    steps += reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+    steps += ";";
+  }
+  sqlite3_finalize(plan);
+  sqlite3_close(raw);
+  EXPECT_NE(std::string::npos, steps.find("d1_c1")) << steps;
 }
 
 // Misuse gets a code, never a crash, and nothing is read or written past the sizes given.
