@@ -520,14 +520,16 @@ VYNCode Calls::GetValue(Handle* h, VYNSlot name, VYNSlot name_size, VYNSlot valu
   if (!ReadInText(name, name_size, &field)) return kCodeBadArgument;
   if (!ReadWord(type, &tag) || !ReadWord(size, &capacity)) return kCodeBadArgument;
   if (h->record == Handle::Record::kNone) return kCodeNoRecord;
-  Value stored;
+  Value identity;
+  const Value* found = &identity;
   if (EqualsIgnoreCase(field, kIdFieldName)) {
-    stored = h->row.id;
+    identity = h->row.id;
   } else {
     int index = FindField(h->table, field);
     if (index < 0) return VYN_VNtF;
-    stored = h->row.values[index];
+    found = &h->row.values[index];
   }
+  const Value& stored = *found;
   auto put = [&](const void* bytes, uint32_t n) -> VYNCode {
     if (capacity < n) {
       WriteWord(size, n);
@@ -540,6 +542,9 @@ VYNCode Calls::GetValue(Handle* h, VYNSlot name, VYNSlot name_size, VYNSlot valu
   };
   switch (tag) {
     case VYN_VALUE_TEXT:
+      if (const auto* text = std::get_if<std::string>(&stored)) {
+        return WriteOutText(value, size, *text);
+      }
       return WriteOutText(value, size, ValueToText(stored));
     case VYN_VALUE_SIGNED: {
       int32_t n = ClampToInt32(ValueToInteger(stored));
@@ -670,7 +675,9 @@ VYNCode Calls::Move(Handle* h, VYNCode selector, VYNSlot a2, VYNSlot a3, VYNSlot
   if (h->search_failed) return missing;
   VYNCode code = EnsureCursor(h);
   if (code != VYN_OK) return code;
-  Row row;
+  // The cursor fills the handle's record in place (reusing its buffers) and leaves it as it was
+  // when there is no such record.
+  Row& row = h->row;
   Status s;
   switch (selector) {
     case VYN_VMFR:
@@ -694,8 +701,10 @@ VYNCode Calls::Move(Handle* h, VYNCode selector, VYNSlot a2, VYNSlot a3, VYNSlot
       break;
   }
   if (s.kind() == Status::Kind::kNotFound) return missing;
-  if (!s.ok()) return CodeOf(s);
-  h->row = std::move(row);
+  if (!s.ok()) {
+    h->record = Handle::Record::kNone;
+    return CodeOf(s);
+  }
   h->record = Handle::Record::kStored;
   h->changed.clear();
   return VYN_OK;

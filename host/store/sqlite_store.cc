@@ -95,6 +95,22 @@ Value ColumnValue(sqlite3_stmt* stmt, int column) {
   }
 }
 
+// Reads a column into *value, reusing the text buffer it may already hold.
+void ReadColumn(sqlite3_stmt* stmt, int column, Value* value) {
+  int type = sqlite3_column_type(stmt, column);
+  if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+    auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
+    if (auto* text = std::get_if<std::string>(value)) {
+      text->assign(bytes == nullptr ? "" : bytes, size);
+    } else {
+      *value = std::string(bytes == nullptr ? "" : bytes, size);
+    }
+    return;
+  }
+  *value = ColumnValue(stmt, column);
+}
+
 // One SQLite connection with its statement cache. Used by one session at a time.
 class Connection {
  public:
@@ -354,6 +370,21 @@ class SqliteStore : public Store {
 
   TicketLock& writer() { return writer_; }
 
+  // Databases and their fields as last read, valid while the file's schema version is the same
+  // (every change of a field list also changes a table, and so the schema version).
+  bool LookupTable(const std::string& key, int64_t schema_version, Table* table) {
+    std::lock_guard<std::mutex> lock(table_mutex_);
+    auto it = tables_.find(key);
+    if (it == tables_.end() || it->second.first != schema_version) return false;
+    *table = it->second.second;
+    return true;
+  }
+  void StoreTable(const std::string& key, int64_t schema_version, const Table& table) {
+    std::lock_guard<std::mutex> lock(table_mutex_);
+    if (tables_.size() >= kMaxCachedCounts) tables_.clear();
+    tables_[key] = {schema_version, table};
+  }
+
   bool LookupCount(const std::string& key, int64_t change, int64_t* count) {
     std::lock_guard<std::mutex> lock(count_mutex_);
     auto it = counts_.find(key);
@@ -375,6 +406,8 @@ class SqliteStore : public Store {
   std::mutex count_mutex_;
   std::unordered_map<std::string, std::pair<int64_t, int64_t>> counts_;
   uint64_t generation_ = 0;  // of the planner statistics; guarded by pool_mutex_
+  std::mutex table_mutex_;
+  std::unordered_map<std::string, std::pair<int64_t, Table>> tables_;
   // Per database: records added since its statistics were gathered, and how many it had then.
   // Guarded by the writer lock.
   std::unordered_map<int64_t, std::pair<int64_t, int64_t>> growth_;
@@ -388,7 +421,7 @@ class SqliteSession : public Session {
   ~SqliteSession() override {
     if (active_) {
       ParkCursors();
-      c_->Exec("ROLLBACK");
+      c_->Run("ROLLBACK", {});
       End();
     }
   }
@@ -397,7 +430,7 @@ class SqliteSession : public Session {
   Status Start() {
     store_->writer().Lock();
     locked_ = true;
-    Status s = c_->Exec("BEGIN IMMEDIATE");
+    Status s = c_->Run("BEGIN IMMEDIATE", {});
     if (!s.ok()) {
       End();
       return s;
@@ -409,8 +442,8 @@ class SqliteSession : public Session {
   Status Commit() override {
     if (!active_) return Status::IoError("session already ended");
     ParkCursors();
-    Status s = c_->Exec("COMMIT");
-    if (!s.ok()) c_->Exec("ROLLBACK");
+    Status s = c_->Run("COMMIT", {});
+    if (!s.ok()) c_->Run("ROLLBACK", {});
     active_ = false;
     if (s.ok()) UpdateStatistics();
     End();
@@ -421,6 +454,7 @@ class SqliteSession : public Session {
     Status s = FindTable(name, table);
     if (s.ok() || s.kind() != Status::Kind::kNotFound) return s;
     ParkCursors();
+    schema_changed_ = true;
     s = Savepoint();
     if (!s.ok()) return s;
     s = c_->Run("INSERT INTO vyn_databases(name) VALUES(?)", {std::string(name)});
@@ -440,6 +474,7 @@ class SqliteSession : public Session {
     Status s = FindTable(name, &table);
     if (!s.ok()) return s;
     ParkCursors();
+    schema_changed_ = true;
     s = Savepoint();
     if (!s.ok()) return s;
     s = c_->Run("DROP TABLE " + TableName(table.id), {});
@@ -455,12 +490,14 @@ class SqliteSession : public Session {
       if (EqualsIgnoreCase(f.name, name)) return Status::Exists("field exists");
     }
     ParkCursors();
+    schema_changed_ = true;
     Status s = Savepoint();
     if (!s.ok()) return s;
     s = AddFieldSteps(*table, name, descriptor);
     s = Finish(s);
     if (!s.ok()) return s;
-    return Reload(table);
+    std::string name_copy = table->name;
+    return FindTable(name_copy, table);
   }
 
   Status DeleteField(Table* table, std::string_view name) override {
@@ -470,6 +507,7 @@ class SqliteSession : public Session {
     }
     if (field == nullptr) return Status::NotFound("no such field");
     ParkCursors();
+    schema_changed_ = true;
     Status s = Savepoint();
     if (!s.ok()) return s;
     s = MarkChanged(table->id);
@@ -484,7 +522,8 @@ class SqliteSession : public Session {
     }
     s = Finish(s);
     if (!s.ok()) return s;
-    return Reload(table);
+    std::string name_copy = table->name;
+    return FindTable(name_copy, table);
   }
 
   Status Insert(const Table& table, const std::vector<Value>& values, int64_t* id) override {
@@ -577,12 +616,16 @@ class SqliteSession : public Session {
     std::string key;
     int64_t change = 0;
     if (cacheable) {
-      Statement st;
-      Status s = c_->Prepare("SELECT change_count FROM vyn_databases WHERE id=?", &st);
-      if (!s.ok()) return s;
-      sqlite3_bind_int64(st.get(), 1, table.id);
-      if (sqlite3_step(st.get()) != SQLITE_ROW) return Status::NotFound("database is gone");
-      change = sqlite3_column_int64(st.get(), 0);
+      auto known = change_counts_.find(table.id);
+      if (known == change_counts_.end()) {
+        Statement st;
+        Status s = c_->Prepare("SELECT change_count FROM vyn_databases WHERE id=?", &st);
+        if (!s.ok()) return s;
+        sqlite3_bind_int64(st.get(), 1, table.id);
+        if (sqlite3_step(st.get()) != SQLITE_ROW) return Status::NotFound("database is gone");
+        known = change_counts_.emplace(table.id, sqlite3_column_int64(st.get(), 0)).first;
+      }
+      change = known->second;
       key = std::to_string(table.id) + ":" + query.cache_key;
       if (store_->LookupCount(key, change, count)) return Status::OK();
     }
@@ -646,49 +689,65 @@ class SqliteSession : public Session {
   // Counts the session's first change of a database, so that cached counts of it expire.
   Status MarkChanged(int64_t table_id) {
     if (!changed_.insert(table_id).second) return Status::OK();
+    change_counts_.erase(table_id);
     return c_->Run("UPDATE vyn_databases SET change_count=change_count+1 WHERE id=?", {table_id});
   }
 
+  // The database of that name, from the store's cache when the schema is unchanged.
   Status FindTable(std::string_view name, Table* table) {
-    Statement st;
-    Status s = c_->Prepare("SELECT id, name FROM vyn_databases WHERE name=?", &st);
-    if (!s.ok()) return s;
-    sqlite3_bind_text64(st.get(), 1, name.data(), name.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    int rc = sqlite3_step(st.get());
-    if (rc == SQLITE_DONE) return Status::NotFound("no such database");
-    if (rc != SQLITE_ROW) return EngineError(c_->db(), "find database");
+    // A session that changed fields or databases reads its own, uncommitted ones.
+    int64_t schema_version = -1;
+    std::string key;
+    if (!schema_changed_) {
+      Statement version;
+      Status s = c_->Prepare("PRAGMA schema_version", &version);
+      if (!s.ok()) return s;
+      if (sqlite3_step(version.get()) != SQLITE_ROW) return EngineError(c_->db(), "schema");
+      schema_version = sqlite3_column_int64(version.get(), 0);
+      for (char c : name) key.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+      if (store_->LookupTable(key, schema_version, table)) return Status::OK();
+    }
     Table found;
-    found.id = sqlite3_column_int64(st.get(), 0);
-    found.name = std::get<std::string>(ColumnValue(st.get(), 1));
-    st.Release();
-    s = LoadFields(&found);
+    Status s = ReadTable(name, &found);
     if (!s.ok()) return s;
+    if (!schema_changed_) store_->StoreTable(key, schema_version, found);
     *table = std::move(found);
     return Status::OK();
   }
 
-  Status Reload(Table* table) {
-    table->fields.clear();
-    return LoadFields(table);
-  }
-
-  Status LoadFields(Table* table) {
+  // One statement reads the database and its fields; it also notes the change counter, which
+  // stays as read until this session writes the database (no other session can meanwhile).
+  Status ReadTable(std::string_view name, Table* table) {
     Statement st;
     Status s = c_->Prepare(
-        "SELECT name, descriptor, column_name FROM vyn_fields WHERE database_id=? "
-        "ORDER BY position",
+        "SELECT d.id, d.name, d.change_count, f.name, f.descriptor, f.column_name "
+        "FROM vyn_databases d LEFT JOIN vyn_fields f ON f.database_id = d.id "
+        "WHERE d.name=? ORDER BY f.position",
         &st);
     if (!s.ok()) return s;
-    sqlite3_bind_int64(st.get(), 1, table->id);
+    sqlite3_bind_text64(st.get(), 1, name.data(), name.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    Table found;
     int rc;
+    bool any = false;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      if (!any) {
+        any = true;
+        found.id = sqlite3_column_int64(st.get(), 0);
+        found.name = std::get<std::string>(ColumnValue(st.get(), 1));
+        if (changed_.count(found.id) == 0) {
+          change_counts_[found.id] = sqlite3_column_int64(st.get(), 2);
+        }
+      }
+      if (sqlite3_column_type(st.get(), 3) == SQLITE_NULL) continue;  // no fields yet
       Field f;
-      f.name = std::get<std::string>(ColumnValue(st.get(), 0));
-      f.descriptor = static_cast<uint32_t>(sqlite3_column_int64(st.get(), 1));
-      f.column = std::get<std::string>(ColumnValue(st.get(), 2));
-      table->fields.push_back(std::move(f));
+      f.name = std::get<std::string>(ColumnValue(st.get(), 3));
+      f.descriptor = static_cast<uint32_t>(sqlite3_column_int64(st.get(), 4));
+      f.column = std::get<std::string>(ColumnValue(st.get(), 5));
+      found.fields.push_back(std::move(f));
     }
-    if (rc != SQLITE_DONE) return EngineError(c_->db(), "load fields");
+    if (rc != SQLITE_DONE) return EngineError(c_->db(), "find database");
+    if (!any) return Status::NotFound("no such database");
+    *table = std::move(found);
     return Status::OK();
   }
 
@@ -745,7 +804,9 @@ class SqliteSession : public Session {
   std::unique_ptr<Connection> c_;
   bool locked_ = false;
   bool active_ = false;
-  std::unordered_set<int64_t> changed_;
+  bool schema_changed_ = false;                        // this session changed a field list
+  std::unordered_set<int64_t> changed_;                // databases this session wrote
+  std::unordered_map<int64_t, int64_t> change_counts_;  // as read, of databases it did not
   std::unordered_map<int64_t, int64_t> inserted_;  // records added per database
   std::unordered_set<SqliteCursor*> cursors_;
 };
@@ -842,10 +903,10 @@ void SqliteCursor::TakeRow(sqlite3_stmt* stmt, Row* row) {
   size_t n = table_.fields.size();
   row->id = sqlite3_column_int64(stmt, 0);
   row->values.resize(n);
-  for (size_t i = 0; i < n; ++i) row->values[i] = ColumnValue(stmt, static_cast<int>(i + 1));
+  for (size_t i = 0; i < n; ++i) ReadColumn(stmt, static_cast<int>(i + 1), &row->values[i]);
   keys_.resize(query_.order.size());
   for (size_t i = 0; i < keys_.size(); ++i) {
-    keys_[i] = ColumnValue(stmt, static_cast<int>(n + 1 + i));
+    ReadColumn(stmt, static_cast<int>(n + 1 + i), &keys_[i]);
   }
   positioned_ = true;
 }

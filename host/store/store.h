@@ -43,8 +43,9 @@ class Cursor {
  public:
   virtual ~Cursor() = default;
 
-  // Each move fills *row on success. When there is no such record it returns NotFound and the
-  // position stays where it was. Next() without a position is First(); Previous() is Last().
+  // Each move fills *row on success (reusing its buffers). When there is no such record it
+  // returns NotFound, leaves *row alone and the position where it was. Next() without a position
+  // is First(); Previous() is Last().
   virtual Status First(Row* row) = 0;
   virtual Status Last(Row* row) = 0;
   virtual Status Next(Row* row) = 0;
