@@ -163,6 +163,8 @@ class Calls : public DatabaseCalls {
   // starts its search again.
   void SchemaChanged(const Table& table);
   static int FindField(const Table& table, std::string_view name);
+  // The result code of a failure; engine failures also go to the host's log.
+  VYNCode Code(const Status& s);
 
   Service* service_;
   Store* store_ = nullptr;     // chosen at VIni
@@ -185,6 +187,10 @@ class Service : public DatabaseService {
 
   std::unique_ptr<DatabaseCalls> NewCalls() override { return std::make_unique<Calls>(this); }
 
+  void Log(const std::string& text) {
+    if (config_.log) config_.log("store: " + text);
+  }
+
   // The store for a connection text's data source name ("" is the embedded store).
   VYNCode StoreFor(std::string_view source, Store** store) {
     if (source.empty()) {
@@ -203,7 +209,11 @@ class Service : public DatabaseService {
       std::filesystem::path file = found->location;
       if (file.is_relative()) file = config_.data_folder / file;
       std::unique_ptr<Store> opened;
-      if (!OpenSqliteStore(file, &opened).ok()) return kCodeStoreFailure;
+      Status s = OpenSqliteStore(file, &opened);
+      if (!s.ok()) {
+        Log("data source \"" + found->name + "\": " + s.message());
+        return kCodeStoreFailure;
+      }
       it = named_.emplace(found->name, std::move(opened)).first;
     }
     *store = it->second.get();
@@ -279,7 +289,7 @@ VYNCode Calls::Dispatch(VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot a3, VY
       if (!WriteWord(a6, uint32_t{0})) return kCodeBadArgument;
       int64_t count = 0;
       Status s = session_->CountRecords(h->table, &count);
-      if (!s.ok()) return CodeOf(s);
+      if (!s.ok()) return Code(s);
       WriteWord(a6, static_cast<uint32_t>(count));
       return VYN_OK;
     }
@@ -298,7 +308,7 @@ VYNCode Calls::Dispatch(VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot a3, VY
       if (code != VYN_OK) return code;
       int64_t count = 0;
       Status s = h->cursor->Count(&count);
-      if (!s.ok()) return CodeOf(s);
+      if (!s.ok()) return Code(s);
       WriteWord(a6, static_cast<uint32_t>(count));
       return VYN_OK;
     }
@@ -343,13 +353,13 @@ VYNCode Calls::End() {
   if (!session_) return VYN_OK;
   Status s = session_->Commit();
   session_.reset();
-  return CodeOf(s);
+  return Code(s);
 }
 
 VYNCode Calls::EnsureSession() {
   if (depth_ == 0) return kCodeNoSession;
   if (session_) return VYN_OK;
-  return CodeOf(store_->Begin(&session_));
+  return Code(store_->Begin(&session_));
 }
 
 VYNCode Calls::Lookup(VYNSlot handle_slot, Handle** handle) {
@@ -372,7 +382,7 @@ VYNCode Calls::Open(VYNSlot handle_out, VYNSlot name, VYNSlot name_size, VYNSlot
   if (code != VYN_OK) return code;
   auto h = std::make_unique<Handle>();
   Status s = session_->OpenTable(db_name, &h->table);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   if (next_handle_ == 0) next_handle_ = 1;  // 0 is never a handle
   uint32_t number = next_handle_++;
   handles_[number] = std::move(h);
@@ -391,7 +401,14 @@ VYNCode Calls::DropDatabase(VYNSlot name, VYNSlot name_size) {
       h->dropped = true;
     }
   }
-  return CodeOf(session_->DropTable(db_name));
+  return Code(session_->DropTable(db_name));
+}
+
+VYNCode Calls::Code(const Status& s) {
+  if (s.kind() == Status::Kind::kIoError || s.kind() == Status::Kind::kUnsupported) {
+    service_->Log(s.message());
+  }
+  return CodeOf(s);
 }
 
 int Calls::FindField(const Table& table, std::string_view name) {
@@ -426,7 +443,7 @@ VYNCode Calls::AddField(Handle* h, VYNSlot name, VYNSlot name_size, VYNSlot desc
   if (!ReadWord(descriptor_slot, &descriptor)) return kCodeBadArgument;
   Table table = h->table;
   Status s = session_->AddField(&table, field, descriptor);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   SchemaChanged(table);
   return VYN_OK;
 }
@@ -436,7 +453,7 @@ VYNCode Calls::DeleteField(Handle* h, VYNSlot name, VYNSlot name_size) {
   if (!ReadInText(name, name_size, &field)) return kCodeBadArgument;
   Table table = h->table;
   Status s = session_->DeleteField(&table, field);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   SchemaChanged(table);
   return VYN_OK;
 }
@@ -567,7 +584,7 @@ VYNCode Calls::AddRecord(Handle* h) {
   if (h->record != Handle::Record::kNew) return kCodeNoRecord;
   int64_t id = 0;
   Status s = session_->Insert(h->table, h->row.values, &id);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   h->row.id = id;
   h->record = Handle::Record::kStored;
   h->changed.clear();
@@ -577,7 +594,7 @@ VYNCode Calls::AddRecord(Handle* h) {
 VYNCode Calls::UpdateRecord(Handle* h) {
   if (h->record != Handle::Record::kStored) return kCodeNoRecord;
   Status s = session_->Update(h->table, h->row.id, h->changed, h->row.values);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   h->changed.clear();
   return VYN_OK;
 }
@@ -598,7 +615,7 @@ VYNCode Calls::DeleteRecord(Handle* h, VYNSlot number, VYNSlot size, VYNSlot typ
     id = n;
   }
   Status s = session_->Delete(h->table, id);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   for (auto& [n, other] : handles_) {
     if (other->table.id == h->table.id && other->record == Handle::Record::kStored &&
         other->row.id == id) {
@@ -610,7 +627,7 @@ VYNCode Calls::DeleteRecord(Handle* h, VYNSlot number, VYNSlot size, VYNSlot typ
 
 VYNCode Calls::DeleteAll(Handle* h) {
   Status s = session_->DeleteAll(h->table);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   for (auto& [n, other] : handles_) {
     if (other->table.id == h->table.id && other->record == Handle::Record::kStored) {
       other->record = Handle::Record::kNone;
@@ -628,10 +645,10 @@ VYNCode Calls::Search(Handle* h, VYNSlot text, VYNSlot size) {
   h->search_failed = true;
   Query query;
   Status s = ParseQuery(expression, &query);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   std::unique_ptr<Cursor> cursor;
   s = session_->NewCursor(h->table, query, &cursor);
-  if (!s.ok()) return CodeOf(s);
+  if (!s.ok()) return Code(s);
   h->query = std::move(query);
   h->cursor = std::move(cursor);
   h->search_failed = false;
@@ -644,7 +661,7 @@ VYNCode Calls::EnsureCursor(Handle* h) {
   if (!s.ok()) {
     // The search named a field that is gone.
     h->search_failed = true;
-    return CodeOf(s);
+    return Code(s);
   }
   return VYN_OK;
 }
@@ -703,7 +720,7 @@ VYNCode Calls::Move(Handle* h, VYNCode selector, VYNSlot a2, VYNSlot a3, VYNSlot
   if (s.kind() == Status::Kind::kNotFound) return missing;
   if (!s.ok()) {
     h->record = Handle::Record::kNone;
-    return CodeOf(s);
+    return Code(s);
   }
   h->record = Handle::Record::kStored;
   h->changed.clear();

@@ -9,6 +9,7 @@
 #define VYN_HOST_STORE_DATABASE_SERVICE_H_
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct DataSource {
 struct StoreConfig {
   std::filesystem::path data_folder;     // the embedded store lives here; never inside the site
   std::vector<DataSource> data_sources;  // named sources; none means only the embedded store
+  // Receives the text of engine failures (SQL, paths, the engine's message) for the host's log;
+  // the module only ever sees a result code. May be empty. Called from any thread.
+  std::function<void(const std::string&)> log;
 };
 
 // Answers the database services of one module message.

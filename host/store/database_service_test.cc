@@ -41,7 +41,9 @@ class ServiceTest : public ::testing::Test {
     StoreConfig config;
     config.data_folder = folder_.path() / "data";
     config.data_sources = {{"Other", "sqlite", "other.sqlite3"},
-                           {"Server", "postgresql", "host=localhost"}};
+                           {"Server", "postgresql", "host=localhost"},
+                           {"Broken", "sqlite", "/nonexistent/folder/store.sqlite3"}};
+    config.log = [this](const std::string& text) { log_.push_back(text); };
     service_ = DatabaseService::Open(config, &error);
     ASSERT_NE(nullptr, service_) << error;
     Renew();
@@ -104,6 +106,7 @@ class ServiceTest : public ::testing::Test {
   std::unique_ptr<DatabaseCalls> calls_;
   std::unique_ptr<Client> db_;
   std::string scratch_;
+  std::vector<std::string> log_;
 };
 
 TEST_F(ServiceTest, DefinesFieldsAndKeepsDescriptorsExactly) {
@@ -559,6 +562,10 @@ TEST_F(ServiceTest, DataSourcesComeFromTheConfiguration) {
   EXPECT_EQ(kCodeNoSession, db_->Trm());
   EXPECT_EQ(kCodeUnsupportedSource, db_->Ini("Server,user,secret"));
   EXPECT_EQ(kCodeUnknownDataSource, db_->Ini("other,user,secret"));  // names match exactly
+  EXPECT_TRUE(log_.empty());
+  EXPECT_EQ(kCodeStoreFailure, db_->Ini("Broken,user,secret"));
+  ASSERT_EQ(1u, log_.size());  // the engine's reason goes to the host's log, not the module
+  EXPECT_NE(std::string::npos, log_[0].find("Broken")) << log_[0];
   ASSERT_EQ(0u, db_->Ini("Other,user,pass,with,commas"));
   uint32_t h = OpenPeople();
   AddPerson(h, "elsewhere", 1);
