@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -15,7 +16,7 @@
 namespace host::store {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;        // another process holding the write lock
+constexpr int kBusyTimeoutMs = 10000;        // longest wait for another session's write lock
 constexpr size_t kMaxIdleConnections = 16;   // pool size kept between sessions
 constexpr size_t kMaxCachedStatements = 512; // per connection, then the cache starts over
 constexpr size_t kMaxCachedCounts = 4096;    // search counts kept, then the cache starts over
@@ -231,16 +232,20 @@ void Statement::Release() {
 }
 
 // A fair lock: sessions of this process start in the order they asked. Released from any thread.
+// A waiter that gives up leaves its ticket behind, and the ticket is skipped when its turn comes.
 class TicketLock {
  public:
-  void Lock() {
+  bool TryLockFor(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex_);
     uint64_t ticket = next_++;
-    turn_.wait(lock, [&] { return serving_ == ticket; });
+    if (turn_.wait_for(lock, timeout, [&] { return serving_ == ticket; })) return true;
+    abandoned_.insert(ticket);
+    return false;
   }
   void Unlock() {
     std::lock_guard<std::mutex> lock(mutex_);
     ++serving_;
+    while (abandoned_.erase(serving_) > 0) ++serving_;
     turn_.notify_all();
   }
 
@@ -249,6 +254,7 @@ class TicketLock {
   std::condition_variable turn_;
   uint64_t next_ = 0;
   uint64_t serving_ = 0;
+  std::unordered_set<uint64_t> abandoned_;
 };
 
 class SqliteStore;
@@ -428,7 +434,10 @@ class SqliteSession : public Session {
 
   // Takes the write lock; see the file comment of sqlite_store.h.
   Status Start() {
-    store_->writer().Lock();
+    if (!store_->writer().TryLockFor(std::chrono::milliseconds(kBusyTimeoutMs))) {
+      End();
+      return Status::IoError("timed out waiting for other sessions");
+    }
     locked_ = true;
     Status s = c_->Run("BEGIN IMMEDIATE", {});
     if (!s.ok()) {
