@@ -213,6 +213,7 @@ BENCHMARK(Direct)
     ->Args({kTotal - kSmall, 0, 1})
     ->Args({kSmall, 1, 1})
     ->Args({kTotal - kSmall, 1, 1})
+    ->Args({kSmall, 0, 50})
     ->Args({kTotal - kSmall, 0, 100})
     ->Unit(benchmark::kMicrosecond);
 

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -11,15 +10,23 @@
 #include <utility>
 #include <vector>
 
+#include "host/store/detail/sqlite_connection.h"
 #include "host/store/query_sql.h"
 
 namespace host::store {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;        // longest wait for another session's write lock
-constexpr size_t kMaxIdleConnections = 16;   // pool size kept between sessions
-constexpr size_t kMaxCachedStatements = 512; // per connection, then the cache starts over
-constexpr size_t kMaxCachedCounts = 4096;    // search counts kept, then the cache starts over
+using detail::Bind;
+using detail::ColumnValue;
+using detail::Connection;
+using detail::EngineError;
+using detail::kBusyTimeoutMs;
+using detail::ReadColumn;
+using detail::Statement;
+using detail::TicketLock;
+
+constexpr size_t kMaxIdleConnections = 16;  // pool size kept between sessions
+constexpr size_t kMaxCachedCounts = 4096;   // search counts (and tables) kept, then emptied
 // A database's planner statistics are gathered again once this many records were added since
 // the last time and the database at least doubled (so the work stays linear in its growth).
 constexpr int64_t kAnalyzeAfterInserts = 1000;
@@ -29,233 +36,6 @@ std::string IndexName(int64_t id, const std::string& column) {
   return "\"d" + std::to_string(id) + "_" + column + "\"";
 }
 std::string Quoted(const std::string& column) { return "\"" + column + "\""; }
-
-Status EngineError(sqlite3* db, const char* what) {
-  return Status::IoError(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-bool IsUniqueViolation(int rc) {
-  return rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY;
-}
-
-class Connection;
-
-// A prepared statement borrowed from a connection's cache; given back reset when destroyed.
-class Statement {
- public:
-  Statement() = default;
-  Statement(Connection* owner, sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>* home)
-      : owner_(owner), stmt_(stmt), home_(home) {}
-  Statement(Statement&& other) noexcept { *this = std::move(other); }
-  Statement& operator=(Statement&& other) noexcept {
-    if (this != &other) {
-      Release();
-      owner_ = std::exchange(other.owner_, nullptr);
-      stmt_ = std::exchange(other.stmt_, nullptr);
-      home_ = std::exchange(other.home_, nullptr);
-    }
-    return *this;
-  }
-  ~Statement() { Release(); }
-
-  sqlite3_stmt* get() const { return stmt_; }
-
-  inline void Release();
-
- private:
-  Connection* owner_ = nullptr;
-  sqlite3_stmt* stmt_ = nullptr;
-  std::vector<sqlite3_stmt*>* home_ = nullptr;
-};
-
-void Bind(sqlite3_stmt* stmt, int index, const Value& value) {
-  if (const auto* n = std::get_if<int64_t>(&value)) {
-    sqlite3_bind_int64(stmt, index, *n);
-  } else if (const auto* d = std::get_if<double>(&value)) {
-    sqlite3_bind_double(stmt, index, *d);
-  } else {
-    const std::string& s = std::get<std::string>(value);
-    // The value outlives the statement's use: the caller keeps it until the statement is reset.
-    sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
-  }
-}
-
-Value ColumnValue(sqlite3_stmt* stmt, int column) {
-  switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-      return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(stmt, column);
-    case SQLITE_NULL:
-      return std::string();
-    default: {
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-      int size = sqlite3_column_bytes(stmt, column);
-      return std::string(bytes == nullptr ? "" : bytes, static_cast<size_t>(size));
-    }
-  }
-}
-
-// Reads a column into *value, reusing the text buffer it may already hold.
-void ReadColumn(sqlite3_stmt* stmt, int column, Value* value) {
-  int type = sqlite3_column_type(stmt, column);
-  if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-    auto size = static_cast<size_t>(sqlite3_column_bytes(stmt, column));
-    if (auto* text = std::get_if<std::string>(value)) {
-      text->assign(bytes == nullptr ? "" : bytes, size);
-    } else {
-      *value = std::string(bytes == nullptr ? "" : bytes, size);
-    }
-    return;
-  }
-  *value = ColumnValue(stmt, column);
-}
-
-// One SQLite connection with its statement cache. Used by one session at a time.
-class Connection {
- public:
-  ~Connection() {
-    for (auto& [sql, free] : cache_) {
-      for (sqlite3_stmt* stmt : free) sqlite3_finalize(stmt);
-    }
-    sqlite3_close_v2(db_);
-  }
-
-  static Status Open(const std::string& file, std::unique_ptr<Connection>* out) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    auto connection = std::unique_ptr<Connection>(new Connection(db));
-    if (rc != SQLITE_OK) return EngineError(db, "open");
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    Status s = connection->Exec(
-        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;");
-    if (!s.ok()) return s;
-    *out = std::move(connection);
-    return Status::OK();
-  }
-
-  sqlite3* db() const { return db_; }
-
-  // The statistics generation the connection's query planner has loaded.
-  uint64_t generation = 0;
-
-  Status Exec(const char* sql) {
-    char* message = nullptr;
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-      Status s = Status::IoError(std::string(sql) + ": " + (message ? message : "failed"));
-      sqlite3_free(message);
-      return s;
-    }
-    return Status::OK();
-  }
-
-  // Borrows a prepared statement for sql (kept for reuse).
-  Status Prepare(const std::string& sql, Statement* out) {
-    auto it = cache_.find(sql);
-    if (it == cache_.end()) {
-      if (idle_statements_ >= kMaxCachedStatements) DropCache();
-      it = cache_.emplace(sql, std::vector<sqlite3_stmt*>()).first;
-    }
-    if (!it->second.empty()) {
-      *out = Statement(this, it->second.back(), &it->second);
-      it->second.pop_back();
-      --idle_statements_;
-      ++borrowed_;
-      return Status::OK();
-    }
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) return EngineError(db_, "prepare");
-    ++borrowed_;
-    *out = Statement(this, stmt, &it->second);
-    return Status::OK();
-  }
-
-  void Return(sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>* home) {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    --borrowed_;
-    home->push_back(stmt);
-    ++idle_statements_;
-  }
-
-  // Runs a statement that returns no rows; *changes gets the rows it changed.
-  Status Run(const std::string& sql, const std::vector<Value>& params, int* changes = nullptr,
-             int* result_code = nullptr) {
-    Statement st;
-    Status s = Prepare(sql, &st);
-    if (!s.ok()) return s;
-    for (size_t i = 0; i < params.size(); ++i) Bind(st.get(), static_cast<int>(i + 1), params[i]);
-    int rc = sqlite3_step(st.get());
-    if (result_code != nullptr) *result_code = rc;
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-      if (IsUniqueViolation(rc)) return Status::Unique("a unique field already holds the value");
-      return EngineError(db_, "step");
-    }
-    if (changes != nullptr) *changes = sqlite3_changes(db_);
-    return Status::OK();
-  }
-
- private:
-  explicit Connection(sqlite3* db) : db_(db) {}
-
-  // Forgets the idle statements. A borrowed statement still points at its list, so the lists
-  // themselves go only when nothing is borrowed.
-  void DropCache() {
-    for (auto& [sql, free] : cache_) {
-      for (sqlite3_stmt* stmt : free) sqlite3_finalize(stmt);
-      free.clear();
-    }
-    idle_statements_ = 0;
-    if (borrowed_ == 0) cache_.clear();
-  }
-
-  sqlite3* db_;
-  // Keyed by SQL text; node addresses are stable, so a borrowed statement knows its list.
-  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache_;
-  size_t idle_statements_ = 0;
-  size_t borrowed_ = 0;
-};
-
-void Statement::Release() {
-  if (stmt_ == nullptr) return;
-  owner_->Return(stmt_, home_);
-  stmt_ = nullptr;
-  home_ = nullptr;
-  owner_ = nullptr;
-}
-
-// A fair lock: sessions of this process start in the order they asked. Released from any thread.
-// A waiter that gives up leaves its ticket behind, and the ticket is skipped when its turn comes.
-class TicketLock {
- public:
-  bool TryLockFor(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    uint64_t ticket = next_++;
-    if (turn_.wait_for(lock, timeout, [&] { return serving_ == ticket; })) return true;
-    abandoned_.insert(ticket);
-    return false;
-  }
-  void Unlock() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++serving_;
-    while (abandoned_.erase(serving_) > 0) ++serving_;
-    turn_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable turn_;
-  uint64_t next_ = 0;
-  uint64_t serving_ = 0;
-  std::unordered_set<uint64_t> abandoned_;
-};
 
 class SqliteStore;
 class SqliteSession;
