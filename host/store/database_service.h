@@ -5,6 +5,9 @@
 // DatabaseCalls from NewCalls(); the bridge hands every database-callback call of that message to
 // it. A DatabaseCalls is used by one thread at a time and is destroyed when the message ends
 // (which ends any database session the module left open, rolling it back).
+//
+// The host's own result codes (misuse, malformed searches, engine failures) are listed in
+// host/store/result_codes.h; sqlite_store.h describes sessions, locking and durability.
 #ifndef VYN_HOST_STORE_DATABASE_SERVICE_H_
 #define VYN_HOST_STORE_DATABASE_SERVICE_H_
 

@@ -18,7 +18,7 @@
 // could fail at its first write with SQLITE_BUSY_SNAPSHOT after the module already acted on what
 // it read). Inside the process sessions queue first on a fair ticket lock, so they wait in order
 // without busy polling; other processes on the same file are waited for through the busy timeout.
-// Either wait gives up after 10 seconds, and VIni's first database call then fails.
+// Either wait gives up after 10 seconds; the session's first database call then fails.
 // WAL keeps readers of other processes unblocked, and a read-mostly page pays only the short
 // session it needs: the lock is taken lazily at the first call and the statements are cached.
 // Durability: synchronous=NORMAL in WAL mode, so a killed process loses no committed session (a
