@@ -159,10 +159,15 @@ class Calls : public DatabaseCalls {
   VYNCode Move(Handle* h, VYNCode selector, VYNSlot a2, VYNSlot a3, VYNSlot a6);
 
   VYNCode EnsureCursor(Handle* h);
+  // Before a change of a database's fields: the current records of its handles read every
+  // value, so that the values can follow their fields.
+  void LoadRecordsOf(int64_t table_id);
   // After a change of a database's fields: every handle on it takes the new field list and
   // starts its search again.
   void SchemaChanged(const Table& table);
   static int FindField(const Table& table, std::string_view name);
+  // Makes the current record's field value present (a cursor reads values when first asked).
+  VYNCode LoadField(Handle* h, size_t index);
   // The result code of a failure; engine failures also go to the host's log.
   VYNCode Code(const Status& s);
 
@@ -404,6 +409,18 @@ VYNCode Calls::DropDatabase(VYNSlot name, VYNSlot name_size) {
   return Code(session_->DropTable(db_name));
 }
 
+VYNCode Calls::LoadField(Handle* h, size_t index) {
+  if (h->row.IsLoaded(index)) return VYN_OK;
+  VYNCode code = EnsureCursor(h);
+  if (code != VYN_OK) return code;
+  Status s = h->cursor->Load(&h->row, index);
+  if (s.kind() == Status::Kind::kNotFound) {
+    h->record = Handle::Record::kNone;
+    return kCodeNoRecord;
+  }
+  return Code(s);
+}
+
 VYNCode Calls::Code(const Status& s) {
   if (s.kind() == Status::Kind::kIoError || s.kind() == Status::Kind::kUnsupported) {
     service_->Log(s.message());
@@ -418,9 +435,19 @@ int Calls::FindField(const Table& table, std::string_view name) {
   return -1;
 }
 
+void Calls::LoadRecordsOf(int64_t table_id) {
+  for (auto& [number, h] : handles_) {
+    if (h->table.id != table_id || h->record != Handle::Record::kStored) continue;
+    for (size_t i = 0; i < h->row.values.size(); ++i) {
+      if (LoadField(h.get(), i) != VYN_OK) break;
+    }
+  }
+}
+
 void Calls::SchemaChanged(const Table& table) {
   for (auto& [number, h] : handles_) {
     if (h->table.id != table.id) continue;
+
     // Values follow their fields by name.
     std::vector<Value> values;
     for (const Field& f : table.fields) {
@@ -430,6 +457,7 @@ void Calls::SchemaChanged(const Table& table) {
                            : DefaultValue(f.descriptor));
     }
     if (h->record != Handle::Record::kNone) h->row.values = std::move(values);
+    h->row.loaded.clear();
     h->changed.clear();
     h->table = table;
     h->cursor.reset();
@@ -441,6 +469,7 @@ VYNCode Calls::AddField(Handle* h, VYNSlot name, VYNSlot name_size, VYNSlot desc
   uint32_t descriptor = 0;
   if (!ReadInText(name, name_size, &field) || field.empty()) return kCodeBadArgument;
   if (!ReadWord(descriptor_slot, &descriptor)) return kCodeBadArgument;
+  LoadRecordsOf(h->table.id);
   Table table = h->table;
   Status s = session_->AddField(&table, field, descriptor);
   if (!s.ok()) return Code(s);
@@ -451,6 +480,7 @@ VYNCode Calls::AddField(Handle* h, VYNSlot name, VYNSlot name_size, VYNSlot desc
 VYNCode Calls::DeleteField(Handle* h, VYNSlot name, VYNSlot name_size) {
   std::string_view field;
   if (!ReadInText(name, name_size, &field)) return kCodeBadArgument;
+  LoadRecordsOf(h->table.id);
   Table table = h->table;
   Status s = session_->DeleteField(&table, field);
   if (!s.ok()) return Code(s);
@@ -523,6 +553,7 @@ VYNCode Calls::SetValue(Handle* h, VYNSlot name, VYNSlot name_size, VYNSlot valu
       return kCodeBadArgument;
   }
   h->row.values[index] = ToStorage(v, h->table.fields[index].descriptor);
+  if (!h->row.loaded.empty()) h->row.loaded[index] = 1;
   bool seen = false;
   for (int c : h->changed) seen = seen || c == index;
   if (!seen) h->changed.push_back(index);
@@ -544,6 +575,8 @@ VYNCode Calls::GetValue(Handle* h, VYNSlot name, VYNSlot name_size, VYNSlot valu
   } else {
     int index = FindField(h->table, field);
     if (index < 0) return VYN_VNtF;
+    VYNCode code = LoadField(h, static_cast<size_t>(index));
+    if (code != VYN_OK) return code;
     found = &h->row.values[index];
   }
   const Value& stored = *found;

@@ -153,7 +153,9 @@ TEST_F(ServiceTest, DefinesFieldsAndKeepsDescriptorsExactly) {
   ASSERT_EQ(0u, db_->SetText(h, "Username", "ann"));
   ASSERT_EQ(0u, db_->SetText(h, "Notes", "kept"));
   ASSERT_EQ(0u, db_->Do(VYN_VRAd, h));
+  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));  // current, with nothing read yet
   ASSERT_EQ(0u, db_->DeleteField(h, "email address"));
+  EXPECT_EQ("kept", db_->Text(h, "Notes"));  // the current record keeps its values
   EXPECT_EQ(VYN_VNtF, db_->DeleteField(h, "email address"));
   EXPECT_EQ(fields.size() - 1, db_->CountOf(VYN_VFCt, h));
   ASSERT_EQ(0u, db_->FieldIndex(h, "Notes", &index));
@@ -408,14 +410,22 @@ TEST_F(ServiceTest, CursorMovesAndReportsTheEnds) {
   EXPECT_EQ("p5", db_->Text(h, "Name"));  // a failed move stays
   EXPECT_EQ(0u, db_->Do(VYN_VMNR, h));
   EXPECT_EQ(0u, db_->Do(VYN_VMNR, h));
-  EXPECT_EQ("p1", db_->Text(h, "Name"));
   EXPECT_EQ(VYN_VEOF, db_->Do(VYN_VMNR, h));
+  EXPECT_EQ("p1", db_->Text(h, "Name"));  // read after the search ran out
+  EXPECT_EQ(1, db_->Signed(h, "Votes"));
   EXPECT_EQ(0u, db_->Do(VYN_VMPR, h));
   EXPECT_EQ("p3", db_->Text(h, "Name"));
   EXPECT_EQ(0u, db_->Do(VYN_VMLR, h));
   EXPECT_EQ("p1", db_->Text(h, "Name"));
   EXPECT_EQ(0u, db_->Do(VYN_VMPR, h));
   EXPECT_EQ("p3", db_->Text(h, "Name"));
+  // A value changed through another handle reads as stored now.
+  uint32_t other = 0;
+  ASSERT_EQ(0u, db_->Open("__VYNDB__People__", &other));
+  ASSERT_EQ(0u, db_->Numbered(VYN_VMTR, other, 3));
+  ASSERT_EQ(0u, db_->SetSigned(other, "Votes", 33));
+  ASSERT_EQ(0u, db_->Do(VYN_VRUp, other));
+  EXPECT_EQ(33, db_->Signed(h, "Votes"));
   // Skips count from the current record.
   EXPECT_EQ(0u, db_->Do(VYN_VMFR, h));
   EXPECT_EQ(0u, db_->Jump(h, 2));

@@ -51,6 +51,7 @@ class SqliteCursor : public Cursor {
   Status Previous(Row* row) override { return Step(/*forward=*/false, row); }
   Status Skip(uint32_t n, Row* row) override;
   Status MoveTo(int64_t id, Row* row) override;
+  Status Load(Row* row, size_t field) override;
   Status Count(int64_t* count) override;
 
   // Gives back the stepping statement (the session is about to write or end); the next move
@@ -59,6 +60,7 @@ class SqliteCursor : public Cursor {
     live_.Release();
     live_forward_ = false;
     live_valid_ = false;
+    live_row_ = 0;
   }
 
  private:
@@ -66,7 +68,9 @@ class SqliteCursor : public Cursor {
   Status Start(bool forward, bool keyset, int64_t offset, Row* row);
   const std::string& Sql(bool forward, bool keyset);
   Status Fetch(Row* row);
-  void TakeRow(sqlite3_stmt* stmt, Row* row);
+  // Takes the identity and the order keys of the row stmt is on; the values now (eager) or
+  // when they are asked for, while stmt stays on the row (then from the record by identity).
+  void TakeRow(sqlite3_stmt* stmt, Row* row, bool eager);
 
   SqliteSession* session_;
   Table table_;
@@ -79,6 +83,7 @@ class SqliteCursor : public Cursor {
   Statement live_;           // stepping in one direction from the current record
   bool live_valid_ = false;
   bool live_forward_ = false;
+  int64_t live_row_ = 0;     // the identity of the row live_ is on; 0 when it moved on
 };
 
 class SqliteStore : public Store {
@@ -678,9 +683,11 @@ Status SqliteCursor::Start(bool forward, bool keyset, int64_t offset, Row* row) 
 }
 
 Status SqliteCursor::Fetch(Row* row) {
+  live_row_ = 0;
   int rc = sqlite3_step(live_.get());
   if (rc == SQLITE_ROW) {
-    TakeRow(live_.get(), row);
+    TakeRow(live_.get(), row, /*eager=*/false);
+    live_row_ = row->id;
     return Status::OK();
   }
   Park();
@@ -688,16 +695,43 @@ Status SqliteCursor::Fetch(Row* row) {
   return EngineError(session_->connection()->db(), "move");
 }
 
-void SqliteCursor::TakeRow(sqlite3_stmt* stmt, Row* row) {
+void SqliteCursor::TakeRow(sqlite3_stmt* stmt, Row* row, bool eager) {
   size_t n = table_.fields.size();
   row->id = sqlite3_column_int64(stmt, 0);
   row->values.resize(n);
-  for (size_t i = 0; i < n; ++i) ReadColumn(stmt, static_cast<int>(i + 1), &row->values[i]);
+  if (eager) {
+    for (size_t i = 0; i < n; ++i) ReadColumn(stmt, static_cast<int>(i + 1), &row->values[i]);
+    row->loaded.clear();
+  } else {
+    row->loaded.assign(n, 0);
+  }
   keys_.resize(query_.order.size());
   for (size_t i = 0; i < keys_.size(); ++i) {
     ReadColumn(stmt, static_cast<int>(n + 1 + i), &keys_[i]);
   }
   positioned_ = true;
+}
+
+Status SqliteCursor::Load(Row* row, size_t field) {
+  if (row->IsLoaded(field)) return Status::OK();
+  if (live_valid_ && live_row_ != 0 && live_row_ == row->id) {
+    ReadColumn(live_.get(), static_cast<int>(field + 1), &row->values[field]);
+    row->loaded[field] = 1;
+    return Status::OK();
+  }
+  // The statement has moved on (or given way to a write): read what is missing by identity.
+  Statement st;
+  Status s = session_->connection()->Prepare(select_ + " WHERE \"id\"=?", &st);
+  if (!s.ok()) return s;
+  sqlite3_bind_int64(st.get(), 1, row->id);
+  int rc = sqlite3_step(st.get());
+  if (rc == SQLITE_DONE) return Status::NotFound("the record is gone");
+  if (rc != SQLITE_ROW) return EngineError(session_->connection()->db(), "load");
+  for (size_t i = 0; i < row->values.size(); ++i) {
+    if (!row->IsLoaded(i)) ReadColumn(st.get(), static_cast<int>(i + 1), &row->values[i]);
+  }
+  row->loaded.clear();
+  return Status::OK();
 }
 
 Status SqliteCursor::Step(bool forward, Row* row) {
@@ -728,7 +762,7 @@ Status SqliteCursor::MoveTo(int64_t id, Row* row) {
   int rc = sqlite3_step(st.get());
   if (rc == SQLITE_DONE) return Status::NotFound("no such record");
   if (rc != SQLITE_ROW) return EngineError(session_->connection()->db(), "move to");
-  TakeRow(st.get(), row);
+  TakeRow(st.get(), row, /*eager=*/true);
   return Status::OK();
 }
 

@@ -33,9 +33,14 @@ struct Table {
 };
 
 // One record: its identity and one stored value per field of its Table, in field order.
+// A cursor fills a row lazily: values[i] holds the field's value only when loaded is empty or
+// loaded[i] is set; Cursor::Load reads the others when they are asked for.
 struct Row {
   int64_t id = 0;
   std::vector<Value> values;
+  std::vector<uint8_t> loaded;  // empty: every value is there
+
+  bool IsLoaded(size_t field) const { return loaded.empty() || loaded[field] != 0; }
 };
 
 // The records of one search, in the search's order, with a current position.
@@ -54,6 +59,9 @@ class Cursor {
   virtual Status Skip(uint32_t n, Row* row) = 0;
   // Moves to the matching record with this identity.
   virtual Status MoveTo(int64_t id, Row* row) = 0;
+  // Loads a field of a row a move filled (from the record as it is now stored). NotFound when
+  // the record is gone.
+  virtual Status Load(Row* row, size_t field) = 0;
   // The number of matching records.
   virtual Status Count(int64_t* count) = 0;
 };
