@@ -275,6 +275,7 @@ VYNCode Calls::Dispatch(VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot a3, VY
       h->record = Handle::Record::kNew;
       h->row.id = 0;
       h->row.values.clear();
+      h->row.loaded.clear();
       for (const Field& f : h->table.fields) h->row.values.push_back(DefaultValue(f.descriptor));
       h->changed.clear();
       return VYN_OK;

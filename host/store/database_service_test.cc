@@ -202,6 +202,13 @@ TEST_F(ServiceTest, RecordsAreAddedUpdatedDeletedAndCounted) {
   // Identities only grow: a new record after deleting all gets a new number.
   AddPerson(h, "dee", 4);
   EXPECT_EQ(4, db_->Signed(h, "VYNIDFIELD"));
+  // A new record starts from empty values, whatever record was current before.
+  ASSERT_EQ(0u, db_->Do(VYN_VSCl, h));
+  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
+  ASSERT_EQ(0u, db_->Do(VYN_VRCr, h));
+  EXPECT_EQ("", db_->Text(h, "Name"));
+  EXPECT_EQ(0, db_->Signed(h, "Votes"));
+  EXPECT_EQ(0, db_->Signed(h, "VYNIDFIELD"));
   EXPECT_EQ(0u, db_->Trm());
 }
 
