@@ -184,6 +184,7 @@ class Service : public DatabaseService {
   explicit Service(StoreConfig config) : config_(std::move(config)) {}
 
   Status Init() {
+    if (config_.data_folder.empty()) return Status::Invalid("no data folder configured");
     std::error_code ec;
     std::filesystem::create_directories(config_.data_folder, ec);
     if (ec) return Status::IoError("data folder: " + ec.message());

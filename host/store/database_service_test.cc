@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,7 @@ TEST_F(ServiceTest, ValueFormsConvertBetweenFieldTypes) {
       {kIndexedBoolean, VYN_VALUE_TEXT, "0", "0", 0, 0, 0},
       {kFloat, VYN_VALUE_FLOAT, "2.5", "2.5", 2, 2, 2.5},
       {kFloat, VYN_VALUE_TEXT, "-0.125", "-0.125", 0, 0, -0.125},
+      {kFloat, VYN_VALUE_FLOAT, "nan", "0", 0, 0, 0},  // no NaN is stored
       {kDecimal, VYN_VALUE_TEXT, "12.50", "12.50", 12, 12, 12.5},
       {kDecimal, VYN_VALUE_TEXT, "+007.10x", "007.10", 7, 7, 7.1},
       {kDecimal, VYN_VALUE_SIGNED, "-3", "-3", -3, 4294967293u, -3},
@@ -625,6 +627,19 @@ TEST_F(ServiceTest, GathersPlannerStatisticsAsTheDatabaseGrows) {
   sqlite3_finalize(plan);
   sqlite3_close(raw);
   EXPECT_NE(std::string::npos, steps.find("d1_c1")) << steps;
+}
+
+TEST(DatabaseServiceTest, OpenNeedsAUsableDataFolder) {
+  std::string error;
+  EXPECT_EQ(nullptr, DatabaseService::Open(StoreConfig{}, &error));
+  EXPECT_FALSE(error.empty());
+  TempFolder folder;
+  StoreConfig config;
+  config.data_folder = folder.path() / "file";
+  { std::ofstream(config.data_folder) << "not a folder"; }
+  error.clear();
+  EXPECT_EQ(nullptr, DatabaseService::Open(config, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 // Misuse gets a code, never a crash, and nothing is read or written past the sizes given.

@@ -103,8 +103,11 @@ Value ToStorage(const Value& value, uint32_t descriptor) {
       }
       return n;
     }
-    case Storage::kFloat:
-      return ValueToFloat(value);
+    case Storage::kFloat: {
+      // The engine keeps no NaN (it would read back as no value at all).
+      double d = ValueToFloat(value);
+      return std::isnan(d) ? 0.0 : d;
+    }
     case Storage::kDecimal:
       if (const auto* text = std::get_if<std::string>(&value)) return LeadingDecimalText(*text);
       return ValueToText(value);
