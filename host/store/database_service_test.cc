@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,10 @@ TEST_F(ServiceTest, ValueFormsConvertBetweenFieldTypes) {
       {kFloat, VYN_VALUE_FLOAT, "2.5", "2.5", 2, 2, 2.5},
       {kFloat, VYN_VALUE_TEXT, "-0.125", "-0.125", 0, 0, -0.125},
       {kFloat, VYN_VALUE_FLOAT, "nan", "0", 0, 0, 0},  // no NaN is stored
+      {kFloat, VYN_VALUE_TEXT, "1e-400", "0", 0, 0, 0},
+      {kText, VYN_VALUE_TEXT, "2.5e3 m", "2.5e3 m", 2500, 2500, 2500},
+      {kText, VYN_VALUE_TEXT, "-1e999", "-1e999", -2147483647 - 1, 2147483648u,
+       -std::numeric_limits<double>::infinity()},
       {kDecimal, VYN_VALUE_TEXT, "12.50", "12.50", 12, 12, 12.5},
       {kDecimal, VYN_VALUE_TEXT, "+007.10x", "007.10", 7, 7, 7.1},
       {kDecimal, VYN_VALUE_SIGNED, "-3", "-3", -3, 4294967293u, -3},

@@ -43,7 +43,8 @@ class Parser {
  private:
   Status Fail() {
     if (error_.empty()) error_ = "malformed expression";
-    return Status::QuerySyntax(error_ + " at offset " + std::to_string(error_at_ ? error_at_ : pos_));
+    size_t at = error_at_ ? error_at_ : pos_;
+    return Status::QuerySyntax(error_ + " at offset " + std::to_string(at));
   }
 
   void Error(const char* message) {

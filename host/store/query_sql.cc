@@ -151,7 +151,8 @@ Status CompileQuery(const Query& query, const std::vector<Field>& fields, Compil
     CompiledOrderKey k;
     k.descending = key.descending;
     k.field = index;
-    k.expression = index == -1 ? std::string("\"") + kIdColumn + "\"" : ColumnExpression(fields[index]);
+    k.expression =
+        index == -1 ? std::string("\"") + kIdColumn + "\"" : ColumnExpression(fields[index]);
     compiled.order.push_back(std::move(k));
     // The identity is unique: keys after it never decide anything.
     if (index == -1) {

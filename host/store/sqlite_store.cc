@@ -751,8 +751,9 @@ Status SqliteCursor::Skip(uint32_t n, Row* row) {
 
 Status SqliteCursor::MoveTo(int64_t id, Row* row) {
   Park();
-  std::string sql = select_ + " WHERE " + (query_.where.empty() ? "" : "(" + query_.where + ") AND ") +
-                    "\"id\"=?";
+  std::string sql = select_ + " WHERE ";
+  if (!query_.where.empty()) sql += "(" + query_.where + ") AND ";
+  sql += "\"id\"=?";
   Statement st;
   Status s = session_->connection()->Prepare(sql, &st);
   if (!s.ok()) return s;

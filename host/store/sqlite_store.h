@@ -19,8 +19,10 @@
 // it read). Inside the process sessions queue first on a fair ticket lock, so they wait in order
 // without busy polling; other processes on the same file are waited for through the busy timeout.
 // Either wait gives up after 10 seconds; the session's first database call then fails.
-// WAL keeps readers of other processes unblocked, and a read-mostly page pays only the short
-// session it needs: the lock is taken lazily at the first call and the statements are cached.
+// Read-only sessions are serialized too, since a session cannot say in advance that it will not
+// write; they stay cheap because the lock is taken lazily at the first database call, nothing is
+// prepared twice and a page reads only the rows it shows (about 20 us for a guest book page).
+// WAL keeps outside readers (a backup, the sqlite3 shell) from blocking sessions or being blocked.
 // Durability: synchronous=NORMAL in WAL mode, so a killed process loses no committed session (a
 // power failure may lose the last few).
 //

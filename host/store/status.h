@@ -28,7 +28,9 @@ class Status {
   Status() = default;
 
   static Status OK() { return Status(); }
-  static Status NotFound(std::string message) { return Status(Kind::kNotFound, std::move(message)); }
+  static Status NotFound(std::string message) {
+    return Status(Kind::kNotFound, std::move(message));
+  }
   static Status Invalid(std::string message) { return Status(Kind::kInvalid, std::move(message)); }
   static Status QuerySyntax(std::string message) {
     return Status(Kind::kQuerySyntax, std::move(message));

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace host::store {
@@ -149,7 +150,8 @@ bool ParseLeadingInteger(std::string_view text, int64_t* out) {
   bool has_fraction;
   size_t length = NumberPrefix(text, &has_fraction);
   if (length == 0) return false;
-  if (has_fraction || (length > 0 && text[length - 1] == '.')) {
+  bool exponent = length < text.size() && (text[length] == 'e' || text[length] == 'E');
+  if (has_fraction || text[length - 1] == '.' || exponent) {
     double d = 0;
     ParseLeadingFloat(text, &d);
     *out = ClampToInteger(d);
@@ -171,7 +173,9 @@ bool ParseLeadingInteger(std::string_view text, int64_t* out) {
     }
     n = n * 10 - digit;
   }
-  if (!negative) n = (n == std::numeric_limits<int64_t>::min()) ? std::numeric_limits<int64_t>::max() : -n;
+  if (!negative) {
+    n = (n == std::numeric_limits<int64_t>::min()) ? std::numeric_limits<int64_t>::max() : -n;
+  }
   *out = n;
   return true;
 }
@@ -182,8 +186,6 @@ bool ParseLeadingFloat(std::string_view text, double* out) {
   bool has_fraction;
   size_t length = NumberPrefix(text, &has_fraction);
   if (length == 0) return false;
-  std::string_view number = text.substr(0, length);
-  if (number.front() == '+') number.remove_prefix(1);
   // Also take an exponent when one follows ("1e5").
   size_t end = length;
   if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
@@ -193,12 +195,14 @@ bool ParseLeadingFloat(std::string_view text, double* out) {
     while (k < text.size() && IsDigit(text[k])) ++k;
     if (k > j) end = k;
   }
-  std::string_view full = text.substr(text.front() == '+' ? 1 : 0, end - (text.front() == '+' ? 1 : 0));
+  // from_chars takes no "+".
+  size_t sign = text.front() == '+' ? 1 : 0;
+  std::string_view full = text.substr(sign, end - sign);
   double d = 0;
   auto result = std::from_chars(full.data(), full.data() + full.size(), d);
   if (result.ec == std::errc::result_out_of_range) {
-    d = (full.front() == '-') ? -std::numeric_limits<double>::infinity()
-                              : std::numeric_limits<double>::infinity();
+    // Too large is infinite, too small is zero, as strtod has it.
+    d = std::strtod(std::string(full).c_str(), nullptr);
   } else if (result.ec != std::errc()) {
     return false;
   }
