@@ -132,6 +132,8 @@ class SqliteStore : public Store {
   }
 
   void ReturnConnection(std::unique_ptr<Connection> c) {
+    // A connection still inside a transaction (its rollback failed) is not handed on.
+    if (sqlite3_get_autocommit(c->db()) == 0) return;
     std::lock_guard<std::mutex> lock(pool_mutex_);
     // A connection planning with old statistics is closed: a new one loads the current ones.
     if (idle_.size() < kMaxIdleConnections && c->generation == generation_) {
