@@ -92,6 +92,15 @@ TEST_F(DispatchTest, ActionRoutesByTheNameTheHostWroteBack) {
   // The action name buffer starts at 64 bytes.
   EXPECT_EQ(64u, host_.calls.back().sizes[0]);
 
+  // A written-back name longer than the buffer is fetched with one retry of the size asked for.
+  host_.rewritten_action = "/a/much/longer/reserved/prefix/for/actions/Quiz";
+  ASSERT_EQ(VYN_OK, Send(VYN_VIni));
+  EXPECT_EQ(48u, host_.calls.back().sizes[0]);
+  host_.action_name = host_.rewritten_action;
+  ran_.clear();
+  Send(VYN_VAct);
+  EXPECT_EQ(std::vector<std::string>{"action"}, ran_);
+
   host_.rewritten_action = "Quiz";  // put the module-wide name back for the other tests
   ASSERT_EQ(VYN_OK, Send(VYN_VIni));
 }

@@ -107,7 +107,14 @@ bool Host::RegisterAction(VYNString* name) const {
   uint32_t needed = name->Length() + 1;
   OutText buffer(needed > kDefaultOutCapacity ? needed : kDefaultOutCapacity);
   std::memcpy(buffer.data(), name->CString(), needed);
-  if (Call(VYN_VRfA, buffer.buffer(), buffer.size()) != VYN_OK) return false;
+  VYNCode result = Call(VYN_VRfA, buffer.buffer(), buffer.size());
+  if (result == VYN_VBtS) {
+    // The name the host wants to write back is longer than the buffer: once more, bigger.
+    buffer.Grow();
+    std::memcpy(buffer.data(), name->CString(), needed);
+    result = Call(VYN_VRfA, buffer.buffer(), buffer.size());
+  }
+  if (result != VYN_OK) return false;
   *name = CutAtNul(buffer.Value());
   return true;
 }

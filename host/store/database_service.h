@@ -5,10 +5,14 @@
 // DatabaseCalls from NewCalls(); the bridge hands every database-callback call of that message to
 // it. A DatabaseCalls is used by one thread at a time and is destroyed when the message ends
 // (which ends any database session the module left open, rolling it back).
+//
+// The host's own result codes (misuse, malformed searches, engine failures) are listed in
+// host/store/result_codes.h; sqlite_store.h describes sessions, locking and durability.
 #ifndef VYN_HOST_STORE_DATABASE_SERVICE_H_
 #define VYN_HOST_STORE_DATABASE_SERVICE_H_
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,9 @@ struct DataSource {
 struct StoreConfig {
   std::filesystem::path data_folder;     // the embedded store lives here; never inside the site
   std::vector<DataSource> data_sources;  // named sources; none means only the embedded store
+  // Receives the text of engine failures (SQL, paths, the engine's message) for the host's log;
+  // the module only ever sees a result code. May be empty. Called from any thread.
+  std::function<void(const std::string&)> log;
 };
 
 // Answers the database services of one module message.
