@@ -13,11 +13,13 @@
 //   services  writes VVrH, VUPF, VGID, VRCP of "path", logs a line
 //   getvar    writes the page variable named by "name"
 //   long      writes "size" bytes of "x"
+//   sleep     waits "ms" milliseconds (below 1000), then writes "slept"
 // probeContainer writes "<body>" + its body + "</body>".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,12 @@ VYNCode ProbeTag(Host& h, std::string* out) {
     h.cx->free(buf);
     uint32_t kind = VYN_VLgE;
     h.In(VYN_VWtL, "probe log line", &kind);
+    return 0;
+  }
+  if (mode == "sleep") {
+    struct timespec ts = {0, 1000000L * std::atoi(h.ParamOr("ms", "0").c_str())};
+    nanosleep(&ts, nullptr);
+    *out += "slept";
     return 0;
   }
   if (mode == "long") {

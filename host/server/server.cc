@@ -1,0 +1,489 @@
+#include "host/server/server.h"
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "host/bridge/form.h"
+#include "host/bridge/services.h"
+#include "host/log.h"
+#include "host/server/content_types.h"
+#include "host/server/target.h"
+
+namespace host::server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+std::string HttpDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  return text;
+}
+
+std::string LogTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, "%d/%b/%Y:%H:%M:%S %z", &tm);
+  return text;
+}
+
+// Visitor text in a log line: quotes and control bytes escaped so a line stays one line.
+std::string LogSafe(std::string_view s, size_t max = 512) {
+  std::string out;
+  for (char c : s.substr(0, max)) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '"' || c == '\\') {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02X", u);
+      out += esc;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+class Session;
+
+class Server::Impl {
+ public:
+  Impl(ServerOptions options, const page::Processor* processor, std::filesystem::path site)
+      : options_(std::move(options)),
+        processor_(processor),
+        site_(std::move(site)),
+        ioc_(static_cast<int>(std::max<size_t>(1, options_.io_threads))),
+        acceptor_(asio::make_strand(ioc_)),
+        signals_(ioc_),
+        pool_(std::max<size_t>(1, options_.workers)),
+        work_(asio::make_work_guard(ioc_)) {}
+
+  Status Listen() {
+    beast::error_code ec;
+    auto addr = asio::ip::make_address(options_.address, ec);
+    if (ec) return Status::Invalid("bad listen address " + options_.address);
+    tcp::endpoint ep(addr, options_.port);
+    acceptor_.open(ep.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(ep, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return Status::IoError("cannot listen on " + options_.address + ":" +
+                                   std::to_string(options_.port) + ": " + ec.message());
+    port_ = acceptor_.local_endpoint().port();
+    return Status::Ok();
+  }
+
+  void Run() {
+    if (options_.handle_signals) {
+      signals_.add(SIGINT);
+      signals_.add(SIGTERM);
+      signals_.async_wait([this](beast::error_code ec, int) {
+        if (!ec) {
+          LogLine("stopping: finishing requests in flight");
+          Stop();
+        }
+      });
+    }
+    Accept();
+    std::vector<std::thread> extra;
+    for (size_t i = 1; i < options_.io_threads; ++i) extra.emplace_back([this] { ioc_.run(); });
+    ioc_.run();
+    for (auto& t : extra) t.join();
+    pool_.join();
+  }
+
+  void Stop() {
+    asio::post(acceptor_.get_executor(), [this] {
+      if (stopping_.exchange(true)) return;
+      beast::error_code ec;
+      acceptor_.close(ec);
+      signals_.cancel(ec);
+      CloseIdleSessions();
+      MaybeFinish();
+    });
+  }
+
+  void Accept();
+  void CloseIdleSessions();
+  void MaybeFinish();
+  void Register(Session* s, std::weak_ptr<Session> w);
+  void Unregister(Session* s);
+
+  const ServerOptions options_;
+  const page::Processor* processor_;
+  const std::filesystem::path site_;
+  asio::io_context ioc_;
+  tcp::acceptor acceptor_;
+  asio::signal_set signals_;
+  asio::thread_pool pool_;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::mutex sessions_mu_;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, Server::Impl* server)
+      : stream_(std::move(socket)), server_(server) {
+    beast::error_code ec;
+    auto peer = stream_.socket().remote_endpoint(ec);
+    peer_ = ec ? std::string("-") : peer.address().to_string();
+    auto local = stream_.socket().local_endpoint(ec);
+    local_port_ = ec ? 0 : local.port();
+  }
+  ~Session() { server_->Unregister(this); }
+
+  void Start() {
+    server_->Register(this, weak_from_this());
+    asio::dispatch(stream_.get_executor(),
+                   beast::bind_front_handler(&Session::ReadHeader, shared_from_this()));
+  }
+
+  // Runs on the session's strand.
+  void CloseIfIdle() {
+    if (idle_) {
+      beast::error_code ec;
+      stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+      stream_.close();
+    }
+  }
+
+  auto executor() { return stream_.get_executor(); }
+
+ private:
+  void ReadHeader() {
+    if (server_->stopping_) return Close();
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    parser_->body_limit(kMaxBodyBytes);
+    idle_ = true;
+    stream_.expires_after(server_->options_.header_timeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+  }
+
+  void OnHeader(beast::error_code ec, size_t) {
+    idle_ = false;
+    if (ec) return ReadFailed(ec);
+    started_ = std::chrono::steady_clock::now();
+    stream_.expires_after(kBodyReadTimeout);
+    http::async_read(stream_, buffer_, *parser_,
+                     beast::bind_front_handler(&Session::OnRequest, shared_from_this()));
+  }
+
+  void ReadFailed(beast::error_code ec) {
+    // A client that closes, or that the timer cut off, gets no answer: there is no one to read it.
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+        ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+        ec == asio::error::eof || ec == asio::error::bad_descriptor) {
+      return Close();
+    }
+    int status = 400;
+    if (ec == http::error::header_limit) status = 431;
+    if (ec == http::error::body_limit) status = 413;
+    method_ = "-";
+    target_ = "-";
+    SendSimple(status, false);
+  }
+
+  void OnRequest(beast::error_code ec, size_t) {
+    if (ec) return ReadFailed(ec);
+    http::request<http::string_body>& req = parser_->get();
+    method_ = std::string(req.method_string());
+    target_ = std::string(req.target());
+    version_ = req.version();
+    keep_alive_ = req.keep_alive();
+    head_ = req.method() == http::verb::head;
+    if (req.method() != http::verb::get && req.method() != http::verb::head &&
+        req.method() != http::verb::post) {
+      return SendSimple(405, keep_alive_, {{"Allow", "GET, HEAD, POST"}});
+    }
+    Target target;
+    Status st = ParseTarget(req.target(), &target);
+    if (st.IsNotFound()) return SendSimple(404, keep_alive_);
+    if (!st.ok()) return SendSimple(400, keep_alive_);
+
+    bridge::Request page;
+    page.method = method_;
+    page.path = target.path;
+    page.query = target.query;
+    page.form = std::move(target.arguments);
+    if (req.method() == http::verb::post && !req.body().empty()) {
+      std::string_view type = req[http::field::content_type];
+      std::string_view kForm = "application/x-www-form-urlencoded";
+      if (type.size() < kForm.size() || !bridge::EqualsIgnoreCase(type.substr(0, kForm.size()), kForm)) {
+        return SendSimple(415, keep_alive_);
+      }
+      Status body = bridge::ParseUrlEncoded(req.body(), &page.form);
+      if (!body.ok()) return SendSimple(body.IsTooLarge() ? 413 : 400, keep_alive_);
+    }
+
+    std::string forwarded;
+    for (const auto& field : req) {
+      std::string name(field.name_string());
+      std::string value(field.value());
+      if (bridge::EqualsIgnoreCase(name, "Cookie")) bridge::ParseCookieHeader(value, &page.cookies);
+      if (bridge::EqualsIgnoreCase(name, "X-Forwarded-For")) {
+        forwarded += (forwarded.empty() ? "" : ",") + value;
+      }
+      if (bridge::EqualsIgnoreCase(name, "Authorization")) {
+        page.has_credentials = bridge::ParseBasicCredentials(value, &page.user, &page.password);
+      }
+      page.headers.push_back({std::move(name), std::move(value)});
+    }
+    user_ = page.has_credentials ? page.user : "-";
+    page.remote_addr = bridge::ClientAddress(peer_, forwarded, server_->options_.trusted_proxies);
+    std::string host(req[http::field::host]);
+    if (!host.empty() && host.front() == '[') {
+      host = host.substr(0, host.find(']') + 1);
+    } else if (host.find(':') != std::string::npos) {
+      host.resize(host.find(':'));
+    }
+    page.server_name = host.empty() ? server_->options_.address : host;
+    page.server_port = std::to_string(local_port_);
+
+    bool reserved = target.path.compare(0, bridge::kReservedPrefix.size(),
+                                        bridge::kReservedPrefix) == 0;
+    if (!reserved) {
+      std::filesystem::path file;
+      if (!bridge::ResolveSitePath(server_->site_, "/", target.path, &file)) {
+        if (target.path == "/") file = server_->site_;
+        else return SendSimple(404, keep_alive_);
+      }
+      std::error_code fec;
+      if (std::filesystem::is_directory(file, fec)) {
+        if (target.path.back() != '/') {
+          std::string location = req.target().substr(0, req.target().find('?'));
+          return SendSimple(301, keep_alive_, {{"Location", location + "/"}});
+        }
+        file /= "index.html";
+        page.path += "index.html";
+      }
+      if (!std::filesystem::is_regular_file(file, fec)) return SendSimple(404, keep_alive_);
+      if (!IsPageFile(file.string())) {
+        if (req.method() == http::verb::post) {
+          return SendSimple(405, keep_alive_, {{"Allow", "GET, HEAD"}});
+        }
+        return SendFile(file);
+      }
+    }
+    // Pages (and the host's own pages) run on the worker pool: the module may block.
+    auto self = shared_from_this();
+    asio::post(server_->pool_, [self, page = std::move(page)]() {
+      bridge::Response response;
+      try {
+        self->server_->processor_->Handle(page, &response);
+      } catch (const std::exception& e) {
+        LogLine(std::string("page failed: ") + e.what());
+        response = bridge::Response();
+        response.status = 500;
+        response.body = "Internal Server Error\n";
+      }
+      asio::post(self->executor(), [self, response = std::move(response)]() mutable {
+        self->SendPage(std::move(response));
+      });
+    });
+  }
+
+  void SendPage(bridge::Response r) {
+    http::response<http::string_body> res;
+    res.version(version_);
+    res.result(static_cast<unsigned>(r.status));
+    if (!r.reason.empty()) res.reason(r.reason);
+    res.set(http::field::server, "vynhost");
+    res.set(http::field::date, HttpDate());
+    res.set(http::field::content_type, r.content_type);
+    for (const auto& h : r.headers) res.insert(h.name, h.value);
+    res.body() = std::move(r.body);
+    Send(std::move(res));
+  }
+
+  void SendSimple(int status, bool keep_alive,
+                  std::vector<std::pair<std::string, std::string>> headers = {}) {
+    keep_alive_ = keep_alive;
+    http::response<http::string_body> res;
+    res.version(version_);
+    res.result(static_cast<unsigned>(status));
+    res.set(http::field::server, "vynhost");
+    res.set(http::field::date, HttpDate());
+    res.set(http::field::content_type, "text/html; charset=utf-8");
+    for (const auto& [n, v] : headers) res.set(n, v);
+    std::string title = std::to_string(status) + " " + std::string(page::ReasonPhrase(status));
+    res.body() = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body><h1>" +
+                 title + "</h1></body></html>\n";
+    Send(std::move(res));
+  }
+
+  void Send(http::response<http::string_body> res) {
+    bool keep = keep_alive_ && !server_->stopping_;
+    res.keep_alive(keep);
+    res.prepare_payload();
+    status_ = res.result_int();
+    bytes_ = res.body().size();
+    if (head_) {
+      // A HEAD answer announces the length it would have sent and sends no body.
+      http::response<http::empty_body> head{res.result(), res.version()};
+      head.base() = res.base();
+      head.content_length(bytes_);
+      bytes_ = 0;
+      Write(http::message_generator(std::move(head)), keep);
+      return;
+    }
+    Write(http::message_generator(std::move(res)), keep);
+  }
+
+  void SendFile(const std::filesystem::path& file) {
+    beast::error_code ec;
+    http::file_body::value_type body;
+    body.open(file.c_str(), beast::file_mode::scan, ec);
+    if (ec) return SendSimple(404, keep_alive_);
+    uint64_t size = body.size();
+    bool keep = keep_alive_ && !server_->stopping_;
+    status_ = 200;
+    if (head_) {
+      http::response<http::empty_body> res{http::status::ok, version_};
+      res.set(http::field::server, "vynhost");
+      res.set(http::field::date, HttpDate());
+      res.set(http::field::content_type, ContentTypeFor(file.string()));
+      res.content_length(size);
+      res.keep_alive(keep);
+      bytes_ = 0;
+      return Write(http::message_generator(std::move(res)), keep);
+    }
+    http::response<http::file_body> res{std::piecewise_construct, std::make_tuple(std::move(body)),
+                                        std::make_tuple(http::status::ok, version_)};
+    res.set(http::field::server, "vynhost");
+    res.set(http::field::date, HttpDate());
+    res.set(http::field::content_type, ContentTypeFor(file.string()));
+    res.content_length(size);
+    res.keep_alive(keep);
+    bytes_ = size;
+    Write(http::message_generator(std::move(res)), keep);
+  }
+
+  void Write(http::message_generator msg, bool keep) {
+    stream_.expires_after(kWriteTimeout);
+    beast::async_write(stream_, std::move(msg),
+                       [self = shared_from_this(), keep](beast::error_code ec, size_t) {
+                         self->OnWrite(ec, keep);
+                       });
+  }
+
+  void OnWrite(beast::error_code ec, bool keep) {
+    if (server_->options_.access_log) {
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started_)
+                    .count();
+      LogLine(peer_ + " - " + LogSafe(user_, 64) + " [" + LogTime() + "] \"" + LogSafe(method_, 16) +
+              " " + LogSafe(target_) + " HTTP/" + std::to_string(version_ / 10) + "." +
+              std::to_string(version_ % 10) + "\" " + std::to_string(status_) + " " +
+              std::to_string(bytes_) + " " + std::to_string(ms) + "ms");
+    }
+    if (ec || !keep) return Close();
+    user_ = "-";
+    ReadHeader();
+  }
+
+  void Close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  Server::Impl* server_;
+  std::string peer_;
+  uint16_t local_port_ = 0;
+  bool idle_ = false;
+  bool keep_alive_ = false;
+  bool head_ = false;
+  unsigned version_ = 11;
+  std::string method_ = "-";
+  std::string target_ = "-";
+  std::string user_ = "-";
+  unsigned status_ = 0;
+  uint64_t bytes_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+void Server::Impl::Accept() {
+  acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (!stopping_ && ec != asio::error::operation_aborted) Accept();
+      return;
+    }
+    bool full;
+    {
+      std::lock_guard<std::mutex> lock(sessions_mu_);
+      full = sessions_.size() >= kMaxConnections;
+    }
+    if (!full) std::make_shared<Session>(std::move(socket), this)->Start();
+    if (!stopping_) Accept();
+  });
+}
+
+void Server::Impl::Register(Session* s, std::weak_ptr<Session> w) {
+  std::lock_guard<std::mutex> lock(sessions_mu_);
+  sessions_[s] = std::move(w);
+}
+
+void Server::Impl::Unregister(Session* s) {
+  {
+    std::lock_guard<std::mutex> lock(sessions_mu_);
+    sessions_.erase(s);
+  }
+  if (stopping_) asio::post(acceptor_.get_executor(), [this] { MaybeFinish(); });
+}
+
+void Server::Impl::CloseIdleSessions() {
+  std::lock_guard<std::mutex> lock(sessions_mu_);
+  for (auto& [ptr, weak] : sessions_) {
+    if (auto s = weak.lock()) {
+      asio::post(s->executor(), [s] { s->CloseIfIdle(); });
+    }
+  }
+}
+
+// Runs on the acceptor's strand once stopping: when no connection is left, let Run() return.
+void Server::Impl::MaybeFinish() {
+  bool empty;
+  {
+    std::lock_guard<std::mutex> lock(sessions_mu_);
+    empty = sessions_.empty();
+  }
+  if (empty) work_.reset();
+}
+
+Server::Server(ServerOptions options, const page::Processor* processor,
+               std::filesystem::path site_folder)
+    : impl_(std::make_unique<Impl>(std::move(options), processor, std::move(site_folder))) {}
+
+Server::~Server() = default;
+
+Status Server::Listen() { return impl_->Listen(); }
+uint16_t Server::port() const { return impl_->port_; }
+void Server::Run() { impl_->Run(); }
+void Server::Stop() { impl_->Stop(); }
+
+}  // namespace host::server
