@@ -59,6 +59,22 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
+std::string PercentEncode(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      out.push_back(c);
+    } else {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", static_cast<unsigned char>(c));
+      out += esc;
+    }
+  }
+  return out;
+}
+
 void SimplePage(Response* response, int status, std::string_view text) {
   response->status = status;
   response->reason.clear();
@@ -483,7 +499,6 @@ void Processor::Preferences(const Request& request, Response* response) const {
   form.region = region;
   module_->Send(&form);
 
-  std::string r = bridge::HtmlEscape(region);
   std::string page =
       "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Tag preferences</title>"
       "</head>\n<body>\n<h1>Tag preferences: " +
@@ -496,7 +511,7 @@ void Processor::Preferences(const Request& request, Response* response) const {
             "</option>";
   }
   page += "</select> <input type=\"submit\" value=\"Show\"></form>\n<form method=\"post\" "
-          "action=\"" + std::string(kPreferencesPath) + "?region=" + r + "\">\n" + form.output +
+          "action=\"" + std::string(kPreferencesPath) + "?region=" + PercentEncode(region) + "\">\n" + form.output +
           "\n<p><input type=\"submit\" name=\"vynApply\" value=\"Apply\"></p>\n</form>\n"
           "</body></html>\n";
   response->status = 200;
