@@ -236,10 +236,9 @@ std::string FilesFolder(const CallState* s) {
   return path;
 }
 
-bool ResolveSitePath(const std::filesystem::path& site_folder, std::string_view page_folder,
-                     std::string_view name, std::filesystem::path* resolved) {
-  if (name.empty() || site_folder.empty()) return false;
-  if (name.find('\\') != std::string_view::npos) return false;
+bool NormalizeSitePath(std::string_view page_folder, std::string_view name,
+                       std::string* site_path) {
+  if (name.empty() || name.find('\\') != std::string_view::npos) return false;
   std::string joined =
       name.front() == '/' ? std::string(name) : std::string(page_folder) + "/" + std::string(name);
   std::vector<std::string> parts;
@@ -255,11 +254,20 @@ bool ResolveSitePath(const std::filesystem::path& site_folder, std::string_view 
       parts.pop_back();
       continue;
     }
-    parts.push_back(part);
+    parts.push_back(std::move(part));
   }
   if (parts.empty()) return false;
+  site_path->clear();
+  for (const auto& p : parts) *site_path += "/" + p;
+  return true;
+}
+
+bool ResolveSitePath(const std::filesystem::path& site_folder, std::string_view page_folder,
+                     std::string_view name, std::filesystem::path* resolved) {
+  std::string site_path;
+  if (site_folder.empty() || !NormalizeSitePath(page_folder, name, &site_path)) return false;
   std::filesystem::path path = site_folder;
-  for (const auto& p : parts) path /= p;
+  path += site_path;
   // A symbolic link inside the site may point out of it: compare the real location too.
   std::error_code ec;
   std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);

@@ -40,6 +40,10 @@ std::string FilesFolder(const CallState* s);
 // VRCP: resolves the page-relative name in the buffer inside the site folder and writes the
 // resolved path back; VNAu for a name that leaves the site.
 VYNCode ResolvePath(CallState* s, VYNSlot buffer, VYNSlot size_word);
+// Joins a page-relative (or site-absolute, "/...") name to page_folder and removes "." and ".."
+// steps, lexically. False when the name is empty, has a backslash, or climbs above the site.
+bool NormalizeSitePath(std::string_view page_folder, std::string_view name,
+                       std::string* site_path);
 // The site-confined resolution VRCP uses: page_folder is a site path ending in "/".
 // Returns false when name is empty or leaves the site.
 bool ResolveSitePath(const std::filesystem::path& site_folder, std::string_view page_folder,

@@ -168,7 +168,10 @@ struct Processor::Run {
 
 Processor::Processor(const bridge::HostServices* services, const bridge::Module* module,
                      ProcessorOptions options)
-    : services_(services), module_(module), options_(std::move(options)) {
+    : services_(services),
+      module_(module),
+      options_(std::move(options)),
+      files_(services->site_folder) {
   region_names_.emplace_back(kDefaultRegion);
   for (const auto& r : options_.regions) region_names_.push_back(r.name);
 }
@@ -201,10 +204,8 @@ void Processor::Handle(const Request& request, Response* response) const {
 }
 
 void Processor::ProcessPage(const Request& request, Response* response) const {
-  std::filesystem::path file;
   std::string text;
-  if (!bridge::ResolveSitePath(services_->site_folder, "/", request.path, &file) ||
-      !ReadFileBounded(file, &text)) {
+  if (!files_.Read(request.path, kMaxPageBytes, &text)) {
     SimplePage(response, 404, "There is no such page.");
     return;
   }
@@ -344,10 +345,10 @@ std::string Processor::Include(std::string_view file, int depth, Run* run) const
             " in " + run->request.path);
     return "<!-- vynInclude: nested too deep -->";
   }
-  std::filesystem::path path;
+  std::string site_path;
   std::string text;
-  if (!bridge::ResolveSitePath(services_->site_folder, run->page_folder, file, &path) ||
-      !ReadFileBounded(path, &text)) {
+  if (!bridge::NormalizeSitePath(run->page_folder, file, &site_path) ||
+      !files_.Read(site_path, kMaxPageBytes, &text)) {
     LogLine("vynInclude: no file \"" + std::string(file.substr(0, 256)) + "\" for " +
             run->request.path);
     return "<!-- vynInclude: file not found -->";

@@ -22,6 +22,7 @@
 #include "host/bridge/call_state.h"
 #include "host/bridge/module.h"
 #include "host/bridge/request.h"
+#include "host/bridge/site_files.h"
 #include "host/mail/mailer.h"
 #include "host/page/date_tokens.h"
 
@@ -91,6 +92,7 @@ class Processor {
   const bridge::HostServices* services_;
   const bridge::Module* module_;
   ProcessorOptions options_;
+  bridge::SiteFiles files_;
   std::vector<std::string> region_names_;
 };
 

@@ -1,5 +1,7 @@
 #include "host/server/server.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -14,6 +16,7 @@
 #include "host/bridge/services.h"
 #include "host/log.h"
 #include "host/server/content_types.h"
+#include "host/bridge/site_files.h"
 #include "host/server/target.h"
 
 namespace host::server {
@@ -25,13 +28,19 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
+// The Date header, formatted once per second per thread.
 std::string HttpDate() {
+  thread_local std::time_t cached_at = 0;
+  thread_local std::string cached;
   std::time_t now = std::time(nullptr);
+  if (now == cached_at) return cached;
   std::tm tm{};
   gmtime_r(&now, &tm);
   char text[64];
   std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  return text;
+  cached_at = now;
+  cached = text;
+  return cached;
 }
 
 std::string LogTime() {
@@ -69,7 +78,11 @@ class Server::Impl {
       : options_(std::move(options)),
         processor_(processor),
         site_(std::move(site)),
-        ioc_(static_cast<int>(std::max<size_t>(1, options_.io_threads))),
+        files_(site_),
+        io_threads_(options_.io_threads != 0
+                        ? options_.io_threads
+                        : std::max<size_t>(1, std::thread::hardware_concurrency())),
+        ioc_(static_cast<int>(io_threads_)),
         acceptor_(asio::make_strand(ioc_)),
         signals_(ioc_),
         pool_(std::max<size_t>(1, options_.workers)),
@@ -103,7 +116,7 @@ class Server::Impl {
     }
     Accept();
     std::vector<std::thread> extra;
-    for (size_t i = 1; i < options_.io_threads; ++i) extra.emplace_back([this] { ioc_.run(); });
+    for (size_t i = 1; i < io_threads_; ++i) extra.emplace_back([this] { ioc_.run(); });
     ioc_.run();
     for (auto& t : extra) t.join();
     pool_.join();
@@ -129,6 +142,8 @@ class Server::Impl {
   const ServerOptions options_;
   const page::Processor* processor_;
   const std::filesystem::path site_;
+  const bridge::SiteFiles files_;
+  const size_t io_threads_;
   asio::io_context ioc_;
   tcp::acceptor acceptor_;
   asio::signal_set signals_;
@@ -185,6 +200,8 @@ class Session : public std::enable_shared_from_this<Session> {
     idle_ = false;
     if (ec) return ReadFailed(ec);
     started_ = std::chrono::steady_clock::now();
+    // Most requests have no body: go on at once instead of through another read.
+    if (parser_->is_done()) return OnRequest(ec, 0);
     stream_.expires_after(kBodyReadTimeout);
     http::async_read(stream_, buffer_, *parser_,
                      beast::bind_front_handler(&Session::OnRequest, shared_from_this()));
@@ -264,27 +281,26 @@ class Session : public std::enable_shared_from_this<Session> {
     bool reserved = target.path.compare(0, bridge::kReservedPrefix.size(),
                                         bridge::kReservedPrefix) == 0;
     if (!reserved) {
-      std::filesystem::path file;
-      if (!bridge::ResolveSitePath(server_->site_, "/", target.path, &file)) {
-        if (target.path == "/") file = server_->site_;
-        else return SendSimple(404, keep_alive_);
-      }
-      std::error_code fec;
-      if (std::filesystem::is_directory(file, fec)) {
+      int fd = -1;
+      uint64_t size = 0;
+      bridge::SiteFiles::Kind kind = server_->files_.Open(target.path, &fd, &size);
+      if (kind == bridge::SiteFiles::Kind::kDirectory) {
         if (target.path.back() != '/') {
-          std::string location = req.target().substr(0, req.target().find('?'));
+          std::string location(req.target().substr(0, req.target().find('?')));
           return SendSimple(301, keep_alive_, {{"Location", location + "/"}});
         }
-        file /= "index.html";
         page.path += "index.html";
+        kind = server_->files_.Open(page.path, &fd, &size);
       }
-      if (!std::filesystem::is_regular_file(file, fec)) return SendSimple(404, keep_alive_);
-      if (!IsPageFile(file.string())) {
+      if (kind != bridge::SiteFiles::Kind::kFile) return SendSimple(404, keep_alive_);
+      if (!IsPageFile(page.path)) {
         if (req.method() == http::verb::post) {
+          ::close(fd);
           return SendSimple(405, keep_alive_, {{"Allow", "GET, HEAD"}});
         }
-        return SendFile(file);
+        return SendFile(fd, size, page.path);
       }
+      ::close(fd);  // the processor reads the page itself
     }
     // Pages (and the host's own pages) run on the worker pool: the module may block.
     auto self = shared_from_this();
@@ -351,19 +367,21 @@ class Session : public std::enable_shared_from_this<Session> {
     Write(http::message_generator(std::move(res)), keep);
   }
 
-  void SendFile(const std::filesystem::path& file) {
+  // Takes ownership of fd.
+  void SendFile(int fd, uint64_t size, const std::string& name) {
     beast::error_code ec;
+    beast::file_posix file;
+    file.native_handle(fd);
     http::file_body::value_type body;
-    body.open(file.c_str(), beast::file_mode::scan, ec);
+    body.reset(std::move(file), ec);
     if (ec) return SendSimple(404, keep_alive_);
-    uint64_t size = body.size();
     bool keep = keep_alive_ && !server_->stopping_;
     status_ = 200;
     if (head_) {
       http::response<http::empty_body> res{http::status::ok, version_};
       res.set(http::field::server, "vynhost");
       res.set(http::field::date, HttpDate());
-      res.set(http::field::content_type, ContentTypeFor(file.string()));
+      res.set(http::field::content_type, ContentTypeFor(name));
       res.content_length(size);
       res.keep_alive(keep);
       bytes_ = 0;
@@ -373,7 +391,7 @@ class Session : public std::enable_shared_from_this<Session> {
                                         std::make_tuple(http::status::ok, version_)};
     res.set(http::field::server, "vynhost");
     res.set(http::field::date, HttpDate());
-    res.set(http::field::content_type, ContentTypeFor(file.string()));
+    res.set(http::field::content_type, ContentTypeFor(name));
     res.content_length(size);
     res.keep_alive(keep);
     bytes_ = size;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/page/processor.h"
@@ -28,7 +29,7 @@ struct ServerOptions {
   std::string address = "127.0.0.1";
   uint16_t port = 8080;  // 0: any free port (see Server::port())
   size_t workers = kDefaultWorkers;
-  size_t io_threads = 1;
+  size_t io_threads = 0;  // 0: one per processor
   std::chrono::milliseconds header_timeout = kHeaderReadTimeout;
   std::vector<std::string> trusted_proxies;  // peers whose X-Forwarded-For is believed
   bool access_log = true;

@@ -109,6 +109,11 @@ class HttpTest : public ::testing::Test {
                        "<probeTag mode=fail code=VNAu status=401 challenge='Basic realm=\"r\"'>");
     testing::WriteFile(config.site_folder / "polls" / "index.html", "[<probeTag p=on>]");
     testing::WriteFile(dir_.path() / "outside.html", "outside");
+    std::error_code ec;  // a restarted server finds the links made the first time
+    std::filesystem::create_symlink(dir_.path() / "outside.html", config.site_folder / "escape.html", ec);
+    std::filesystem::create_symlink(dir_.path() / "outside.html", config.site_folder / "escape.txt", ec);
+    // A relative link that stays inside the site is served (absolute links are refused).
+    std::filesystem::create_symlink("style.css", config.site_folder / "alias.css", ec);
     ASSERT_TRUE(PrepareFolders(&config).ok());
     ASSERT_TRUE(Instance::Create(config, std::make_unique<testing::RecordingMailer>(), &instance_).ok());
     ServerOptions options;
@@ -154,6 +159,9 @@ TEST_F(HttpTest, StaticFilesAndPages) {
       {"/polls", 301, nullptr, nullptr},
       {"/nope.html", 404, nullptr, nullptr},
       {"/.hidden", 404, nullptr, nullptr},
+      {"/escape.html", 404, nullptr, nullptr},  // a link out of the site: page
+      {"/escape.txt", 404, nullptr, nullptr},   // and static file
+      {"/alias.css", 200, "text/css; charset=utf-8", "body{}"},  // a link within it is fine
       {"/_vyn/nothing", 404, nullptr, nullptr},
   };
   for (const auto& k : kCases) {
