@@ -176,6 +176,26 @@ Processor::Processor(const bridge::HostServices* services, const bridge::Module*
   for (const auto& r : options_.regions) region_names_.push_back(r.name);
 }
 
+bool Processor::MayBlock(std::string_view text) const {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (lower.find("vynsendmail") != std::string::npos || lower.find("vyninclude") != std::string::npos) {
+    return true;
+  }
+  if (module_ != nullptr) {
+    for (const auto& tag : module_->registration().tags) {
+      std::string needle = "<" + tag.name;
+      for (char& c : needle) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      if (lower.find(needle) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
 std::string Processor::RegionFor(std::string_view path) const {
   const Region* best = nullptr;
   size_t best_len = 0;

@@ -66,6 +66,11 @@ class Processor {
   void ProcessPageText(const bridge::Request& request, std::string_view text,
                        bridge::Response* response) const;
 
+  // True when processing this page text may block: it names a module tag, vynSendMail (SMTP) or
+  // vynInclude (whose file may name either). Other pages do only quick work and may be
+  // processed on a network thread instead of the worker pool.
+  bool MayBlock(std::string_view text) const;
+
   // The region of a site path.
   std::string RegionFor(std::string_view path) const;
   const std::vector<std::string>& region_names() const { return region_names_; }

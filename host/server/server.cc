@@ -82,11 +82,20 @@ class Server::Impl {
         io_threads_(options_.io_threads != 0
                         ? options_.io_threads
                         : std::max<size_t>(1, std::thread::hardware_concurrency())),
-        ioc_(static_cast<int>(io_threads_)),
-        acceptor_(asio::make_strand(ioc_)),
-        signals_(ioc_),
-        pool_(std::max<size_t>(1, options_.workers)),
-        work_(asio::make_work_guard(ioc_)) {}
+        iocs_(MakeContexts(io_threads_)),
+        acceptor_(*iocs_[0]),
+        signals_(*iocs_[0]),
+        pool_(std::max<size_t>(1, options_.workers)) {
+    for (auto& ioc : iocs_) work_.emplace_back(asio::make_work_guard(*ioc));
+  }
+
+  // One single-threaded context per network thread: a connection stays on one thread, and no
+  // lock or wake-up is shared between threads on the request path.
+  static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(size_t n) {
+    std::vector<std::unique_ptr<asio::io_context>> v;
+    for (size_t i = 0; i < n; ++i) v.push_back(std::make_unique<asio::io_context>(1));
+    return v;
+  }
 
   Status Listen() {
     beast::error_code ec;
@@ -116,8 +125,10 @@ class Server::Impl {
     }
     Accept();
     std::vector<std::thread> extra;
-    for (size_t i = 1; i < io_threads_; ++i) extra.emplace_back([this] { ioc_.run(); });
-    ioc_.run();
+    for (size_t i = 1; i < iocs_.size(); ++i) {
+      extra.emplace_back([this, i] { iocs_[i]->run(); });
+    }
+    iocs_[0]->run();
     for (auto& t : extra) t.join();
     pool_.join();
   }
@@ -144,7 +155,8 @@ class Server::Impl {
   const std::filesystem::path site_;
   const bridge::SiteFiles files_;
   const size_t io_threads_;
-  asio::io_context ioc_;
+  std::vector<std::unique_ptr<asio::io_context>> iocs_;
+  size_t next_context_ = 0;  // round robin for accepted connections (acceptor's thread only)
   tcp::acceptor acceptor_;
   asio::signal_set signals_;
   asio::thread_pool pool_;
@@ -152,7 +164,8 @@ class Server::Impl {
   std::atomic<bool> stopping_{false};
   std::mutex sessions_mu_;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+  // Keep every context running until the stop has drained all connections.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work_;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -300,14 +313,39 @@ class Session : public std::enable_shared_from_this<Session> {
         }
         return SendFile(fd, size, page.path);
       }
-      ::close(fd);  // the processor reads the page itself
+      ::close(fd);
+      std::string text;
+      if (!server_->files_.Read(page.path, page::kMaxPageBytes, &text)) {
+        return SendSimple(404, keep_alive_);
+      }
+      if (!server_->processor_->MayBlock(text)) {
+        // Host tags only: quick work, done here rather than handed to a worker and back.
+        bridge::Response response;
+        try {
+          server_->processor_->ProcessPageText(page, text, &response);
+        } catch (const std::exception& e) {
+          LogLine(std::string("page failed: ") + e.what());
+          return SendSimple(500, false);
+        }
+        return SendPage(std::move(response));
+      }
+      return RunOnWorker(std::move(page), std::move(text));
     }
-    // Pages (and the host's own pages) run on the worker pool: the module may block.
+    RunOnWorker(std::move(page), std::nullopt);
+  }
+
+  // Pages that may call the module (and the host's own pages) run on the worker pool: a module
+  // call may block. text: the page already read, or none for the host's own pages.
+  void RunOnWorker(bridge::Request page, std::optional<std::string> text) {
     auto self = shared_from_this();
-    asio::post(server_->pool_, [self, page = std::move(page)]() {
+    asio::post(server_->pool_, [self, page = std::move(page), text = std::move(text)]() {
       bridge::Response response;
       try {
-        self->server_->processor_->Handle(page, &response);
+        if (text) {
+          self->server_->processor_->ProcessPageText(page, *text, &response);
+        } else {
+          self->server_->processor_->Handle(page, &response);
+        }
       } catch (const std::exception& e) {
         LogLine(std::string("page failed: ") + e.what());
         response = bridge::Response();
@@ -446,7 +484,8 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 void Server::Impl::Accept() {
-  acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code ec, tcp::socket socket) {
+  asio::io_context& target = *iocs_[next_context_++ % iocs_.size()];
+  acceptor_.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (!stopping_ && ec != asio::error::operation_aborted) Accept();
       return;
@@ -475,12 +514,16 @@ void Server::Impl::Unregister(Session* s) {
 }
 
 void Server::Impl::CloseIdleSessions() {
-  std::lock_guard<std::mutex> lock(sessions_mu_);
-  for (auto& [ptr, weak] : sessions_) {
-    if (auto s = weak.lock()) {
-      asio::post(s->executor(), [s] { s->CloseIfIdle(); });
+  // Collected under the lock, used after it: the last reference to a session may be dropped
+  // here, and its destructor takes the lock again.
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard<std::mutex> lock(sessions_mu_);
+    for (auto& [ptr, weak] : sessions_) {
+      if (auto s = weak.lock()) live.push_back(std::move(s));
     }
   }
+  for (auto& s : live) asio::post(s->executor(), [s] { s->CloseIfIdle(); });
 }
 
 // Runs on the acceptor's strand once stopping: when no connection is left, let Run() return.
@@ -490,7 +533,9 @@ void Server::Impl::MaybeFinish() {
     std::lock_guard<std::mutex> lock(sessions_mu_);
     empty = sessions_.empty();
   }
-  if (empty) work_.reset();
+  if (empty) {
+    for (auto& w : work_) w.reset();
+  }
 }
 
 Server::Server(ServerOptions options, const page::Processor* processor,

@@ -97,6 +97,7 @@ class HttpTest : public ::testing::Test {
     std::filesystem::create_directories(config.site_folder / "polls");
     testing::WriteFile(config.site_folder / "index.html", "<h1>index <probeTag p=1></h1>");
     testing::WriteFile(config.site_folder / "style.css", "body{}");
+    testing::WriteFile(config.site_folder / "plain.html", "[{vynArg name=a}]");
     testing::WriteFile(config.site_folder / "img.png", std::string("\x89PNG\r\n", 6));
     testing::WriteFile(config.site_folder / "data.bin", "x");
     testing::WriteFile(config.site_folder / ".hidden", "secret");
@@ -154,6 +155,7 @@ TEST_F(HttpTest, StaticFilesAndPages) {
       {"/", 200, "text/html; charset=utf-8", "<h1>index [p=1]</h1>"},
       {"/index.html", 200, "text/html; charset=utf-8", "<h1>index [p=1]</h1>"},
       {"/style.css", 200, "text/css; charset=utf-8", "body{}"},
+      {"/plain.html?a=%3Cb%3E", 200, "text/html; charset=utf-8", "[&lt;b&gt;]"},  // no worker
       {"/img.png", 200, "image/png", nullptr},
       {"/data.bin", 200, "application/octet-stream", "x"},
       {"/polls", 301, nullptr, nullptr},
