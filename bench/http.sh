@@ -32,7 +32,7 @@ chmod -R a+rX "$work/site"
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
 # Resident size of a process and its children (nginx's workers), in kB.
-rss_kb() { { ps -o rss= -p "$1"; ps -o rss= --ppid "$1"; } | awk '{s += $1} END {print s}'; }
+rss_kb() { { ps -o rss= -p "$1"; ps -o rss= --ppid "$1" || true; } | awk '{s += $1} END {print s}'; }
 
 nginx_port=$(free_port)
 cat >"$work/nginx/nginx.conf" <<CONF
