@@ -16,7 +16,7 @@ bool IsNameChar(char c) {
 class Parser {
  public:
   Parser(std::string_view text, const Classifier& classify, bool angle)
-      : text_(text), classify_(classify), angle_(angle) {}
+      : text_(text), classify_(classify), angle_(angle), search_budget_(16 * text.size() + 4096) {}
 
   std::vector<Segment> Run() {
     size_t text_start = 0;
@@ -191,7 +191,16 @@ class Parser {
     int depth = 1;
     while (i < text_.size()) {
       size_t lt = text_.find('<', i);
-      if (lt == std::string_view::npos) return 0;
+      if (lt == std::string_view::npos) lt = text_.size();
+      // Many containers without end tags would each search to the end of the text; past a
+      // budget proportional to the text, such tags simply have no body.
+      size_t cost = lt - i + 1;
+      if (cost > search_budget_) {
+        search_budget_ = 0;
+        return 0;
+      }
+      search_budget_ -= cost;
+      if (lt == text_.size()) return 0;
       bool closing = lt + 1 < text_.size() && text_[lt + 1] == '/';
       size_t ns = lt + (closing ? 2 : 1);
       size_t ne = ReadName(ns);
@@ -222,6 +231,7 @@ class Parser {
   std::string_view text_;
   const Classifier& classify_;
   bool angle_;
+  mutable size_t search_budget_;  // bytes FindEndTag may still look at
   std::vector<Segment> out_;
 };
 

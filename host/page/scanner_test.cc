@@ -76,5 +76,16 @@ TEST(ScannerTest, ThousandsOfAttributesAreRefusedNotSlow) {
   EXPECT_EQ(kMaxAttributes, segs[0].attributes.size());
 }
 
+TEST(ScannerTest, ManyContainersWithoutEndTagsStayLinear) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "<box>";  // 1 MB, no end tag anywhere
+  text += "<box>last</box>";
+  // Without a bound each tag would search the whole megabyte for its end (minutes, not ms).
+  std::vector<Segment> segs = Scan(text, Classify);
+  size_t tags = 0;
+  for (const auto& s : segs) tags += s.is_tag;
+  EXPECT_EQ(200001u, tags);
+}
+
 }  // namespace
 }  // namespace host::page
