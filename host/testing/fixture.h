@@ -68,10 +68,15 @@ class RecordingMailer : public mail::Mailer {
 class LogCapture {
  public:
   LogCapture() {
-    old_ = SetLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+    old_ = SetLogSink([this](std::string_view line) {
+      std::lock_guard<std::mutex> lock(mu_);
+      lines_.emplace_back(line);
+    });
   }
   ~LogCapture() { SetLogSink(std::move(old_)); }
+  // Safe while servers still write to the log.
   bool Contains(std::string_view text) const {
+    std::lock_guard<std::mutex> lock(mu_);
     for (const auto& l : lines_) {
       if (l.find(text) != std::string::npos) return true;
     }
@@ -80,7 +85,8 @@ class LogCapture {
 
  private:
   LogSink old_;
-  std::vector<std::string> lines_;  // written under the log's own lock
+  mutable std::mutex mu_;
+  std::vector<std::string> lines_;  // guarded by mu_
 };
 
 // The probe module behind a Processor, over a temporary site.
