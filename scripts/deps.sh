@@ -16,6 +16,8 @@ declare -A groups=(
 missing=()
 for group in "${@:-build}"; do
   for pkg in ${groups[$group]:?unknown group $group}; do
+    # A Node.js from another source brings its own npm, which Debian's npm package conflicts with.
+    [ "$pkg" = npm ] && command -v npm >/dev/null && continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$pkg")
   done

@@ -1,0 +1,74 @@
+// The state of one module message (VIni, VTag, VAct, VGPr, VSPr, VTrm) while the module runs.
+//
+// The bridge passes a CallState as the context's user data; every callback the module makes
+// during that message reads and writes it. A CallState lives on the stack of the thread that
+// sends the message and is never shared, so it needs no lock; what it points at that is shared
+// (HostServices, Preferences, the database service) is thread-safe or read-only.
+#ifndef VYN_HOST_BRIDGE_CALL_STATE_H_
+#define VYN_HOST_BRIDGE_CALL_STATE_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/bridge/preferences.h"
+#include "host/bridge/request.h"
+#include "host/store/database_service.h"
+#include "vyn/abi.h"
+
+namespace host::bridge {
+
+struct Registration;
+
+// What the host offers every message; made once at start, read-only afterwards.
+struct HostServices {
+  std::filesystem::path site_folder;   // absolute, canonical
+  std::filesystem::path files_folder;  // absolute; inside the data folder (VUPF)
+  uint32_t host_id = 0;                // VGID: unique to this host instance
+  std::string virtual_host;            // VVrH; empty: the request's server name
+  Preferences* preferences = nullptr;
+  store::DatabaseService* database = nullptr;  // null: every database service fails
+};
+
+// The module tag being processed (VTag message).
+struct TagCall {
+  std::string name;                     // as written in the page
+  std::vector<NamedValue> parameters;   // attributes in order, host tags already expanded
+  bool has_body = false;                // a container tag with its end tag
+  std::string body;                     // host tags already expanded
+};
+
+struct CallState {
+  CallState(VYNCode message, const HostServices* services, const Request* request,
+            Response* response)
+      : message(message), services(services), request(request), response(response) {}
+
+  // The database calls of this message, made on first use; destroyed with the state.
+  store::DatabaseCalls* Database();
+
+  VYNCode message;
+  const HostServices* services;
+  const Request* request;       // null for VIni / VTrm
+  Response* response;           // null for VIni / VTrm
+  const TagCall* tag = nullptr;  // VTag only
+  std::string action_name;       // VAct only: the action path requested
+  std::string region;            // region of the page (VGPr/VSPr/VRPr)
+  std::string page_folder = "/";  // site path of the page's folder, ends in "/" (VRCP)
+  std::string output;            // everything VWtS wrote
+
+  // VIni only: where registrations are recorded, and the prefix under which the action path is
+  // written back at VRfA.
+  Registration* registering = nullptr;
+  std::string action_prefix;
+  bool action_retry = false;  // the last VRfA was answered VBtS
+  std::string pending_action;
+
+ private:
+  std::unique_ptr<store::DatabaseCalls> database_;
+};
+
+}  // namespace host::bridge
+
+#endif  // VYN_HOST_BRIDGE_CALL_STATE_H_

@@ -1,0 +1,71 @@
+// A loaded module: the shared object, its entry point and what it registered at VIni.
+//
+// Load() opens the shared object by path, sends VIni once and records the registrations; the
+// destructor sends VTrm and closes it. Send() delivers one message with a CallState as the
+// context's user data and may be called from many threads at once (the module's contract).
+// The registration data is read-only after Load().
+#ifndef VYN_HOST_BRIDGE_MODULE_H_
+#define VYN_HOST_BRIDGE_MODULE_H_
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/bridge/call_state.h"
+#include "host/status.h"
+#include "vyn/abi.h"
+
+namespace host::bridge {
+
+struct TagRegistration {
+  std::string name;
+  uint32_t flags = 0;
+  bool container() const { return (flags & VYN_TAG_CONTAINER) != 0; }
+};
+
+struct Registration {
+  std::string name;
+  std::string version;
+  std::string author;
+  std::string tracking_url;
+  std::vector<TagRegistration> tags;
+  std::string action_name;  // as the module registered it
+  std::string action_path;  // the URL path written back (under the reserved prefix)
+};
+
+// The reserved URL prefix of the host's own pages: the action and the preferences page.
+inline constexpr std::string_view kReservedPrefix = "/_vyn/";
+inline constexpr std::string_view kActionPrefix = "/_vyn/action/";
+
+class Module {
+ public:
+  // Loads the module at path and initialises it with services (which must outlive the Module).
+  // A VIni answered non-zero is logged, not fatal: the registrations made are kept.
+  static Status Load(const std::string& path, const HostServices* services,
+                     std::unique_ptr<Module>* result);
+  ~Module();
+
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  const Registration& registration() const { return registration_; }
+  // The registered tag of that name, letter case ignored; null when none.
+  const TagRegistration* FindTag(std::string_view name) const;
+
+  // Sends one message; REQUIRES: state outlives the call. Returns the module's result.
+  VYNCode Send(CallState* state) const;
+
+ private:
+  Module(void* handle, VYNProcessRequest entry, const HostServices* services)
+      : handle_(handle), entry_(entry), services_(services) {}
+
+  void* handle_;
+  VYNProcessRequest entry_;
+  const HostServices* services_;
+  Registration registration_;
+};
+
+}  // namespace host::bridge
+
+#endif  // VYN_HOST_BRIDGE_MODULE_H_

@@ -1,0 +1,340 @@
+// The page processor with the probe module, through the in-process seam (no HTTP).
+#include "host/page/processor.h"
+
+#include <gtest/gtest.h>
+
+#include "host/testing/fixture.h"
+
+namespace host::page {
+namespace {
+
+using bridge::Request;
+using bridge::Response;
+using testing::ProbeHost;
+
+Request WithForm(std::vector<bridge::NamedValue> form) {
+  Request r;
+  r.path = "/page.html";
+  r.form = std::move(form);
+  return r;
+}
+
+TEST(ModuleLoadTest, RecordsRegistrationsAndTerminates) {
+  testing::LogCapture log;
+  {
+    ProbeHost host;
+    ASSERT_TRUE(host.load_status().ok()) << host.load_status().message();
+    const bridge::Registration& r = host.module()->registration();
+    EXPECT_EQ("Probe Module", r.name);
+    EXPECT_EQ("1.0", r.version);
+    EXPECT_EQ("vynhost tests", r.author);
+    EXPECT_EQ("http://127.0.0.1/probe", r.tracking_url);
+    ASSERT_EQ(2u, r.tags.size());
+    EXPECT_EQ("probeTag", r.tags[0].name);
+    EXPECT_EQ(VYN_TAG_STANDALONE, r.tags[0].flags);
+    EXPECT_TRUE(r.tags[1].container());
+    EXPECT_EQ("Probe", r.action_name);
+    EXPECT_EQ("/_vyn/action/Probe", r.action_path);
+    EXPECT_NE(nullptr, host.module()->FindTag("PROBETAG"));
+    EXPECT_FALSE(log.Contains("probe terminating"));
+  }
+  EXPECT_TRUE(log.Contains("probe terminating"));  // VTrm at shutdown
+}
+
+TEST(ModuleLoadTest, MissingModuleIsAnError) {
+  testing::TempDir dir;
+  bridge::HostServices services;
+  std::unique_ptr<bridge::Module> module;
+  EXPECT_FALSE(bridge::Module::Load((dir.path() / "nothing.so").string(), &services, &module).ok());
+}
+
+TEST(ProcessorTest, PagesAndTags) {
+  ProbeHost host;
+  static const struct {
+    const char* page;
+    std::vector<bridge::NamedValue> form;
+    const char* want;
+  } kCases[] = {
+      // Names ignore case; repeated attributes keep their order; quotes of both kinds and bare.
+      {"a<PROBETAG mode=echo p=\"one\" P='two' p=three/>b", {}, "a[p=one][p=two][p=three]b"},
+      // Host tags inside attribute values are expanded before the call (quotes inside braces).
+      {"<probeTag p=\"{vynGet name=\"nope\" defaultValue=\"dflt\"}\">", {}, "[p=dflt]"},
+      {"<probeTag p=\"x{vynArg name='a'}y\">", {{"a", "<&>"}}, "[p=x&lt;&amp;&gt;y]"},
+      // A container's body runs to its end tag and has its host tags expanded first.
+      {"<probeContainer>x{vynArg name=\"a\"}y</PROBECONTAINER>z", {{"a", "{vynInclude}"}},
+       "<body>x&#123;vynInclude&#125;y</body>z"},
+      {"<probeContainer>a<probeContainer>b</probeContainer>c</probeContainer>", {},
+       "<body>a<probeContainer>b</probeContainer>c</body>"},
+      // Unknown tags and unterminated ones stay text; a stray end tag is dropped.
+      {"<p class=x>hi</p><vynUnknown>", {}, "<p class=x>hi</p><vynUnknown>"},
+      {"text <probeTag mode=\"echo\" p=\"1\"", {}, "text <probeTag mode=\"echo\" p=\"1\""},
+      {"x</probeTag>y", {}, "xy"},
+      {"{vynArg name=\"a\" default=\"none\"}|{vynArg name=\"b\" default=\"none\"}",
+       {{"a", ""}, {"b", "1"}}, "none|1"},
+      // Bytes that are not UTF-8 pass through untouched.
+      {"\xff\xfe<probeTag p=\"\xc3\x28\">\x80", {}, "\xff\xfe[p=\xc3\x28]\x80"},
+      // Date tokens, in order with literal text (the fixture's clock is 7 March 2002 17:05:09).
+      {"<vynDate format=\"longMonth\" text=\" \" format=\"numericDay\" text=\", \" "
+       "format=\"longYear\"> {vynTime format=militaryHour text=: format=minute}",
+       {}, "March 7, 2002 17:05"},
+      {"<vynDate>/<vynTime>", {}, "March 7, 2002/17:05:09"},
+  };
+  for (const auto& c : kCases) {
+    Response r = host.Render(c.page, WithForm(c.form));
+    EXPECT_EQ(200, r.status) << c.page;
+    EXPECT_EQ(c.want, r.body) << "page: " << c.page;
+  }
+}
+
+TEST(ProcessorTest, PagesThatMayBlockGoToWorkers) {
+  ProbeHost host;
+  static const struct {
+    const char* page;
+    bool may_block;
+  } kCases[] = {
+      {"<p>{vynArg name=a} <vynDate> {vynGet name=x}</p>", false},
+      {"<PROBETAG>", true},
+      {"<probecontainer>x</probecontainer>", true},
+      {"<VYNSENDMAIL to=x>", true},
+      {"{vynInclude file=x}", true},
+      {"probeTag without a bracket", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.may_block, host.processor()->MayBlock(c.page)) << c.page;
+  }
+}
+
+TEST(ProcessorTest, FormArgumentsByNameAndPositionSkipEmptyValues) {
+  ProbeHost host;
+  Response r = host.Render("<probeTag mode=args>",
+                           WithForm({{"a", "1"}, {"b", ""}, {"a", ""}, {"A", "2"}, {"c", "3"}}));
+  EXPECT_EQ("[a=1][a=2](a=1)(A=2)(c=3)", r.body);
+}
+
+TEST(ProcessorTest, CookiesAndCgiVariables) {
+  ProbeHost host;
+  Request req = WithForm({});
+  req.path = "/dir/page.html";
+  req.query = "q=1";
+  req.cookies = {{"c", "cookie value"}};
+  req.remote_addr = "10.1.2.3";
+  req.headers = {{"User-Agent", "probe/1"}, {"Authorization", "Basic dTpw"}};
+  req.has_credentials = true;
+  req.user = "u";
+  req.password = "p";
+  Response r = host.Render(
+      "<probeTag mode=request cgi=REMOTE_ADDR cgi=REMOTE_HOST cgi=SCRIPT_NAME cgi=REMOTE_USER "
+      "cgi=AUTH_TYPE cgi=QUERY_STRING cgi=HTTP_USER_AGENT cgi=HTTP_AUTHORIZATION cgi=NOPE>",
+      req);
+  EXPECT_EQ(
+      "[c=cookie value][REMOTE_ADDR=10.1.2.3][REMOTE_HOST=][SCRIPT_NAME=/dir/page.html]"
+      "[REMOTE_USER=u][AUTH_TYPE=p][QUERY_STRING=q=1][HTTP_USER_AGENT=probe/1]"
+      "[HTTP_AUTHORIZATION absent][NOPE absent]",
+      r.body);
+  Response anon = host.Render("<probeTag mode=request cgi=REMOTE_USER>");
+  EXPECT_EQ("[c absent][REMOTE_USER absent]", anon.body);
+}
+
+TEST(ProcessorTest, ModuleOutputIsScannedForItsOwnHostTagsOnly) {
+  ProbeHost host;
+  testing::WriteFile(host.site() / "inc.html", "INCLUDED");
+  Response r = host.Render("<probeTag mode=vars value=\"V1\">|<probeTag mode=getvar name=V1>",
+                           WithForm({{"a", "visitor"}}));
+  // vynGet and vynDate run; vynArg and vynInclude written by the module stay text.
+  EXPECT_EQ("V1|{vynArg name=\"a\"}|{vynInclude file=\"inc.html\"}|2002|V1", r.body);
+  ASSERT_NE(nullptr, r.PageVariable("v1"));
+  EXPECT_EQ("V1", *r.PageVariable("V1"));
+  // Before any module sets it, a page variable is absent to the module and to vynGet.
+  EXPECT_EQ("[absent]none",
+            host.Render("<probeTag mode=getvar name=v1>{vynGet name=v1 defaultValue=none}").body);
+}
+
+TEST(ProcessorTest, FailClosedErrorPages) {
+  static const struct {
+    const char* tag;
+    int status;
+    const char* challenge;  // expected WWW-Authenticate, "" none
+  } kCases[] = {
+      {"<probeTag mode=fail code=VNAu message=\"No &lt;entry&gt;\" explanation=Because>", 403, ""},
+      {"<probeTag mode=fail code=VGen message=\"No &lt;entry&gt;\" explanation=Because>", 500, ""},
+      {"<probeTag mode=fail code=VNtF message=\"No &lt;entry&gt;\" explanation=Because>", 404, ""},
+      {"<probeTag mode=fail code=VNAu status=401 challenge='Basic realm=\"x\"' "
+       "message=\"No &lt;entry&gt;\" explanation=Because>",
+       401, "Basic realm=\"x\""},
+  };
+  for (const auto& c : kCases) {
+    ProbeHost host;
+    Response r = host.Render(std::string("before ") + c.tag + " after <probeTag mode=services>");
+    EXPECT_TRUE(r.failed) << c.tag;
+    EXPECT_EQ(c.status, r.status) << c.tag;
+    EXPECT_NE(std::string::npos, r.body.find("No &lt;entry&gt;")) << r.body;
+    EXPECT_NE(std::string::npos, r.body.find("Because")) << r.body;
+    EXPECT_EQ(std::string::npos, r.body.find("before")) << "page text leaked: " << c.tag;
+    EXPECT_EQ(std::string::npos, r.body.find("partial output")) << c.tag;
+    EXPECT_EQ(std::string::npos, r.body.find("[id=")) << "a later tag ran: " << c.tag;
+    const std::string* challenge = r.Header("WWW-Authenticate");
+    if (*c.challenge) {
+      ASSERT_NE(nullptr, challenge) << c.tag;
+      EXPECT_EQ(c.challenge, *challenge);
+    } else {
+      EXPECT_EQ(nullptr, challenge) << c.tag;
+    }
+    ASSERT_EQ(1u, r.errors.size());
+    EXPECT_EQ("probeTag", r.errors[0].tag);
+  }
+}
+
+TEST(ProcessorTest, StatusAndHeaders) {
+  ProbeHost host;
+  Response r = host.Render("<probeTag mode=headers>");
+  EXPECT_EQ(302, r.status);
+  EXPECT_EQ("[injection refused]", r.body);
+  std::vector<std::string> cookies;
+  for (const auto& h : r.headers) {
+    if (h.name == "Set-Cookie") cookies.push_back(h.value);
+    EXPECT_NE("X-Bad", h.name);
+  }
+  EXPECT_EQ((std::vector<std::string>{"a=1", "b=2"}), cookies);
+  ASSERT_NE(nullptr, r.Header("location"));
+  EXPECT_EQ("/elsewhere", *r.Header("Location"));
+}
+
+TEST(ProcessorTest, HostServices) {
+  ProbeHost host;
+  testing::LogCapture log;
+  Request req = WithForm({});
+  req.path = "/quiz/page.html";
+  req.server_name = "example.test";
+  std::string site = host.site().string();
+  std::string files = (host.data() / "files").string() + "/";
+  static const struct {
+    const char* path;
+    std::string want;  // resolved below the site, or "" when refused
+  } kPaths[] = {
+      {"out.html", "/quiz/out.html"},
+      {"sub/../out.html", "/quiz/out.html"},
+      {"/top.html", "/top.html"},
+      {"../top.html", "/top.html"},
+      {"../../etc/passwd", ""},
+      {"/../etc/passwd", ""},
+      {"a\\..\\..\\x", ""},
+      {"", ""},
+  };
+  for (const auto& c : kPaths) {
+    Response r = host.Render(std::string("<probeTag mode=services path=\"") + c.path + "\">", req);
+    std::string want_path = c.want.empty() ? "[path refused]" : "[path=" + site + c.want + "]";
+    EXPECT_EQ("[vhost=example.test][files=" + files + "][id=4242]" + want_path, r.body)
+        << "path " << c.path;
+  }
+  EXPECT_TRUE(log.Contains("probe log line"));
+}
+
+TEST(ProcessorTest, LongValuesTakeTheRetry) {
+  ProbeHost host;
+  std::string big(1000, 'v');
+  Response r = host.Render("<probeTag p=\"" + big + "\"><probeTag mode=long size=70000>");
+  EXPECT_EQ("[p=" + big + "]" + std::string(70000, 'x'), r.body);
+  std::string name(100, 'n');
+  Response a = host.Render("<probeTag mode=args>", WithForm({{name, big}}));
+  EXPECT_EQ("(" + name + "=" + big + ")", a.body);
+}
+
+TEST(ProcessorTest, IncludesAreBounded) {
+  ProbeHost host;
+  testing::WriteFile(host.site() / "self.html", "[<vynInclude file=\"self.html\">]");
+  testing::WriteFile(host.site() / "part.html", "part {vynGet name=x defaultValue=d}");
+  Response r = host.Render("<vynInclude file=\"part.html\">|<vynInclude file=\"self.html\">|"
+                           "<vynInclude file=\"../../etc/passwd\">");
+  EXPECT_EQ(0u, r.body.find("part d|[[[[[[[[<!-- vynInclude: nested too deep -->]]]]]]]]|"
+                            "<!-- vynInclude: file not found -->"))
+      << r.body;
+}
+
+TEST(ProcessorTest, SendMail) {
+  ProbeHost host;
+  Response r = host.Render(
+      "<vynSendMail to=\"a@example.test\" from=\"b@example.test\" mailServer=\"127.0.0.1\" "
+      "subject=\"Hi {vynArg name=n}\">Dear {vynArg name=n}</vynSendMail>"
+      "<vynSendMail to=\"a@example.test\" from=\"b@example.test\" mailServer=\"127.0.0.1\" "
+      "subject=\"x&#13;\r\nBcc: c@example.test\">body</vynSendMail>",
+      WithForm({{"n", "Ann"}}));
+  EXPECT_EQ("", r.body);
+  ASSERT_EQ(2u, r.mails.size());
+  EXPECT_TRUE(r.mails[0].delivered);
+  EXPECT_EQ("Hi Ann", r.mails[0].subject);
+  EXPECT_EQ("Dear Ann", r.mails[0].body);
+  EXPECT_FALSE(r.mails[1].delivered);  // a line break in a header field is refused
+  ASSERT_EQ(1u, host.mailer().sent().size());
+  EXPECT_EQ("a@example.test", host.mailer().sent()[0].to);
+}
+
+TEST(ProcessorTest, RegionSwitchesTagsOffIgnoringCase) {
+  ProcessorOptions options;
+  options.regions = {{"polls", {"/polls/"}}};
+  ProbeHost host(options);
+  ASSERT_TRUE(host.prefs()->Set("polls", "probeTag", "no").ok());
+  Request in_region = WithForm({});
+  in_region.path = "/polls/index.html";
+  EXPECT_EQ("||", host.Render("<probeTag p=1>|<PROBETAG p=2>|<ProbeTag p=3>", in_region).body);
+  EXPECT_EQ("[p=1]", host.Render("<probeTag p=1>").body);
+  EXPECT_EQ("polls", host.processor()->RegionFor("/polls/x/y.html"));
+  EXPECT_EQ("site", host.processor()->RegionFor("/pollsx.html"));
+}
+
+TEST(ProcessorTest, ActionRequests) {
+  ProbeHost host;
+  Request req;
+  req.path = "/_vyn/action/Probe";
+  req.form = {{"x", "42"}};
+  Response r = host.Handle(req);
+  EXPECT_EQ(200, r.status);
+  EXPECT_EQ("text/plain", r.content_type);
+  EXPECT_EQ("action /_vyn/action/Probe x=42", r.body);
+  req.path = "/_vyn/action/Other";
+  EXPECT_EQ(404, host.Handle(req).status);
+}
+
+TEST(ProcessorTest, PreferencesPage) {
+  ProcessorOptions options;
+  options.admin_password = "secret";
+  options.regions = {{"polls", {"/polls/"}}};
+  ProbeHost host(options);
+  Request req;
+  req.path = "/_vyn/preferences";
+  req.form = {{"region", "polls"}};
+  EXPECT_EQ(401, host.Handle(req).status);
+  req.has_credentials = true;
+  req.user = "admin";
+  req.password = "wrong";
+  Response denied = host.Handle(req);
+  EXPECT_EQ(401, denied.status);
+  ASSERT_NE(nullptr, denied.Header("WWW-Authenticate"));
+  req.password = "secret";
+  Response shown = host.Handle(req);
+  EXPECT_EQ(200, shown.status);
+  EXPECT_NE(std::string::npos, shown.body.find("name=\"probeTag\" value=\"yes\" CHECKED"));
+  // Posting the form with probeTag unticked switches it off in that region only.
+  req.method = "POST";
+  req.form = {{"region", "polls"}, {"probeContainer", "yes"}};
+  Response saved = host.Handle(req);
+  EXPECT_NE(std::string::npos, saved.body.find("Saved."));
+  EXPECT_NE(std::string::npos, saved.body.find("name=\"probeTag\" value=\"yes\">"));
+  EXPECT_EQ("no", host.prefs()->Get("polls", "PROBETAG").value_or(""));
+  EXPECT_FALSE(host.prefs()->Get("polls", "probeContainer").has_value());
+  EXPECT_FALSE(host.prefs()->Get("site", "probeTag").has_value());
+  req.form = {{"region", "nowhere"}};
+  EXPECT_EQ(404, host.Handle(req).status);
+}
+
+TEST(ProcessorTest, PreferencesPageIsOffWithoutPassword) {
+  ProbeHost host;
+  Request req;
+  req.path = "/_vyn/preferences";
+  req.has_credentials = true;
+  req.user = "admin";
+  req.password = "";
+  EXPECT_EQ(404, host.Handle(req).status);
+}
+
+}  // namespace
+}  // namespace host::page

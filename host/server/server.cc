@@ -1,0 +1,552 @@
+#include "host/server/server.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "host/bridge/form.h"
+#include "host/bridge/services.h"
+#include "host/log.h"
+#include "host/server/content_types.h"
+#include "host/bridge/site_files.h"
+#include "host/server/target.h"
+
+namespace host::server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// The Date header, formatted once per second per thread.
+std::string HttpDate() {
+  thread_local std::time_t cached_at = 0;
+  thread_local std::string cached;
+  std::time_t now = std::time(nullptr);
+  if (now == cached_at) return cached;
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  cached_at = now;
+  cached = text;
+  return cached;
+}
+
+std::string LogTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, "%d/%b/%Y:%H:%M:%S %z", &tm);
+  return text;
+}
+
+// Visitor text in a log line: quotes and control bytes escaped so a line stays one line.
+std::string LogSafe(std::string_view s, size_t max = 512) {
+  std::string out;
+  for (char c : s.substr(0, max)) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '"' || c == '\\') {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02X", u);
+      out += esc;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+class Session;
+
+class Server::Impl {
+ public:
+  Impl(ServerOptions options, const page::Processor* processor, std::filesystem::path site)
+      : options_(std::move(options)),
+        processor_(processor),
+        site_(std::move(site)),
+        files_(site_),
+        io_threads_(options_.io_threads != 0
+                        ? options_.io_threads
+                        : std::max<size_t>(1, std::thread::hardware_concurrency())),
+        iocs_(MakeContexts(io_threads_)),
+        acceptor_(*iocs_[0]),
+        signals_(*iocs_[0]),
+        pool_(std::max<size_t>(1, options_.workers)) {
+    for (auto& ioc : iocs_) work_.emplace_back(asio::make_work_guard(*ioc));
+  }
+
+  // One single-threaded context per network thread: a connection stays on one thread, and no
+  // lock or wake-up is shared between threads on the request path.
+  static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(size_t n) {
+    std::vector<std::unique_ptr<asio::io_context>> v;
+    for (size_t i = 0; i < n; ++i) v.push_back(std::make_unique<asio::io_context>(1));
+    return v;
+  }
+
+  Status Listen() {
+    beast::error_code ec;
+    auto addr = asio::ip::make_address(options_.address, ec);
+    if (ec) return Status::Invalid("bad listen address " + options_.address);
+    tcp::endpoint ep(addr, options_.port);
+    acceptor_.open(ep.protocol(), ec);
+    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor_.bind(ep, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return Status::IoError("cannot listen on " + options_.address + ":" +
+                                   std::to_string(options_.port) + ": " + ec.message());
+    port_ = acceptor_.local_endpoint().port();
+    return Status::Ok();
+  }
+
+  void Run() {
+    if (options_.handle_signals) {
+      signals_.add(SIGINT);
+      signals_.add(SIGTERM);
+      signals_.async_wait([this](beast::error_code ec, int) {
+        if (!ec) {
+          LogLine("stopping: finishing requests in flight");
+          Stop();
+        }
+      });
+    }
+    Accept();
+    std::vector<std::thread> extra;
+    for (size_t i = 1; i < iocs_.size(); ++i) {
+      extra.emplace_back([this, i] { iocs_[i]->run(); });
+    }
+    iocs_[0]->run();
+    for (auto& t : extra) t.join();
+    pool_.join();
+  }
+
+  void Stop() {
+    asio::post(acceptor_.get_executor(), [this] {
+      if (stopping_.exchange(true)) return;
+      beast::error_code ec;
+      acceptor_.close(ec);
+      signals_.cancel(ec);
+      CloseIdleSessions();
+      MaybeFinish();
+    });
+  }
+
+  void Accept();
+  void CloseIdleSessions();
+  void MaybeFinish();
+  void Register(Session* s, std::weak_ptr<Session> w);
+  void Unregister(Session* s);
+
+  const ServerOptions options_;
+  const page::Processor* processor_;
+  const std::filesystem::path site_;
+  const bridge::SiteFiles files_;
+  const size_t io_threads_;
+  std::vector<std::unique_ptr<asio::io_context>> iocs_;
+  size_t next_context_ = 0;  // round robin for accepted connections (acceptor's thread only)
+  tcp::acceptor acceptor_;
+  asio::signal_set signals_;
+  asio::thread_pool pool_;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::mutex sessions_mu_;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+  // Keep every context running until the stop has drained all connections.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work_;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, Server::Impl* server)
+      : stream_(std::move(socket)), server_(server) {
+    beast::error_code ec;
+    auto peer = stream_.socket().remote_endpoint(ec);
+    peer_ = ec ? std::string("-") : peer.address().to_string();
+    auto local = stream_.socket().local_endpoint(ec);
+    local_port_ = ec ? 0 : local.port();
+  }
+  ~Session() { server_->Unregister(this); }
+
+  void Start() {
+    server_->Register(this, weak_from_this());
+    asio::dispatch(stream_.get_executor(),
+                   beast::bind_front_handler(&Session::ReadHeader, shared_from_this()));
+  }
+
+  // Runs on the session's strand.
+  void CloseIfIdle() {
+    if (idle_) {
+      beast::error_code ec;
+      stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+      stream_.close();
+    }
+  }
+
+  auto executor() { return stream_.get_executor(); }
+
+ private:
+  void ReadHeader() {
+    if (server_->stopping_) return Close();
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    parser_->body_limit(kMaxBodyBytes);
+    idle_ = true;
+    stream_.expires_after(server_->options_.header_timeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+  }
+
+  void OnHeader(beast::error_code ec, size_t) {
+    idle_ = false;
+    if (ec) return ReadFailed(ec);
+    started_ = std::chrono::steady_clock::now();
+    // Most requests have no body: go on at once instead of through another read.
+    if (parser_->is_done()) return OnRequest(ec, 0);
+    stream_.expires_after(kBodyReadTimeout);
+    http::async_read(stream_, buffer_, *parser_,
+                     beast::bind_front_handler(&Session::OnRequest, shared_from_this()));
+  }
+
+  void ReadFailed(beast::error_code ec) {
+    // A client that closes, or that the timer cut off, gets no answer: there is no one to read it.
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+        ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+        ec == asio::error::eof || ec == asio::error::bad_descriptor) {
+      return Close();
+    }
+    int status = 400;
+    if (ec == http::error::header_limit) status = 431;
+    if (ec == http::error::body_limit) status = 413;
+    method_ = "-";
+    target_ = "-";
+    SendSimple(status, false);
+  }
+
+  void OnRequest(beast::error_code ec, size_t) {
+    if (ec) return ReadFailed(ec);
+    http::request<http::string_body>& req = parser_->get();
+    method_ = std::string(req.method_string());
+    target_ = std::string(req.target());
+    version_ = req.version();
+    keep_alive_ = req.keep_alive();
+    head_ = req.method() == http::verb::head;
+    if (req.method() != http::verb::get && req.method() != http::verb::head &&
+        req.method() != http::verb::post) {
+      return SendSimple(405, keep_alive_, {{"Allow", "GET, HEAD, POST"}});
+    }
+    Target target;
+    Status st = ParseTarget(req.target(), &target);
+    if (st.IsNotFound()) return SendSimple(404, keep_alive_);
+    if (!st.ok()) return SendSimple(400, keep_alive_);
+
+    bridge::Request page;
+    page.method = method_;
+    page.path = target.path;
+    page.query = target.query;
+    page.form = std::move(target.arguments);
+    if (req.method() == http::verb::post && !req.body().empty()) {
+      std::string_view type = req[http::field::content_type];
+      std::string_view kForm = "application/x-www-form-urlencoded";
+      if (type.size() < kForm.size() || !bridge::EqualsIgnoreCase(type.substr(0, kForm.size()), kForm)) {
+        return SendSimple(415, keep_alive_);
+      }
+      Status body = bridge::ParseUrlEncoded(req.body(), &page.form);
+      if (!body.ok()) return SendSimple(body.IsTooLarge() ? 413 : 400, keep_alive_);
+    }
+
+    std::string forwarded;
+    for (const auto& field : req) {
+      std::string name(field.name_string());
+      std::string value(field.value());
+      if (bridge::EqualsIgnoreCase(name, "Cookie")) bridge::ParseCookieHeader(value, &page.cookies);
+      if (bridge::EqualsIgnoreCase(name, "X-Forwarded-For")) {
+        forwarded += (forwarded.empty() ? "" : ",") + value;
+      }
+      if (bridge::EqualsIgnoreCase(name, "Authorization")) {
+        page.has_credentials = bridge::ParseBasicCredentials(value, &page.user, &page.password);
+      }
+      page.headers.push_back({std::move(name), std::move(value)});
+    }
+    user_ = page.has_credentials ? page.user : "-";
+    page.remote_addr = bridge::ClientAddress(peer_, forwarded, server_->options_.trusted_proxies);
+    std::string host(req[http::field::host]);
+    if (!host.empty() && host.front() == '[') {
+      host = host.substr(0, host.find(']') + 1);
+    } else if (host.find(':') != std::string::npos) {
+      host.resize(host.find(':'));
+    }
+    page.server_name = host.empty() ? server_->options_.address : host;
+    page.server_port = std::to_string(local_port_);
+
+    bool reserved = target.path.compare(0, bridge::kReservedPrefix.size(),
+                                        bridge::kReservedPrefix) == 0;
+    if (!reserved) {
+      int fd = -1;
+      uint64_t size = 0;
+      bridge::SiteFiles::Kind kind = server_->files_.Open(target.path, &fd, &size);
+      if (kind == bridge::SiteFiles::Kind::kDirectory) {
+        if (target.path.back() != '/') {
+          std::string location(req.target().substr(0, req.target().find('?')));
+          return SendSimple(301, keep_alive_, {{"Location", location + "/"}});
+        }
+        page.path += "index.html";
+        kind = server_->files_.Open(page.path, &fd, &size);
+      }
+      if (kind != bridge::SiteFiles::Kind::kFile) return SendSimple(404, keep_alive_);
+      if (!IsPageFile(page.path)) {
+        if (req.method() == http::verb::post) {
+          ::close(fd);
+          return SendSimple(405, keep_alive_, {{"Allow", "GET, HEAD"}});
+        }
+        return SendFile(fd, size, page.path);
+      }
+      ::close(fd);
+      std::string text;
+      if (!server_->files_.Read(page.path, page::kMaxPageBytes, &text)) {
+        return SendSimple(404, keep_alive_);
+      }
+      if (!server_->processor_->MayBlock(text)) {
+        // Host tags only: quick work, done here rather than handed to a worker and back.
+        bridge::Response response;
+        try {
+          server_->processor_->ProcessPageText(page, text, &response);
+        } catch (const std::exception& e) {
+          LogLine(std::string("page failed: ") + e.what());
+          return SendSimple(500, false);
+        }
+        return SendPage(std::move(response));
+      }
+      return RunOnWorker(std::move(page), std::move(text));
+    }
+    RunOnWorker(std::move(page), std::nullopt);
+  }
+
+  // Pages that may call the module (and the host's own pages) run on the worker pool: a module
+  // call may block. text: the page already read, or none for the host's own pages.
+  void RunOnWorker(bridge::Request page, std::optional<std::string> text) {
+    auto self = shared_from_this();
+    asio::post(server_->pool_, [self, page = std::move(page), text = std::move(text)]() {
+      bridge::Response response;
+      try {
+        if (text) {
+          self->server_->processor_->ProcessPageText(page, *text, &response);
+        } else {
+          self->server_->processor_->Handle(page, &response);
+        }
+      } catch (const std::exception& e) {
+        LogLine(std::string("page failed: ") + e.what());
+        response = bridge::Response();
+        response.status = 500;
+        response.body = "Internal Server Error\n";
+      }
+      asio::post(self->executor(), [self, response = std::move(response)]() mutable {
+        self->SendPage(std::move(response));
+      });
+    });
+  }
+
+  void SendPage(bridge::Response r) {
+    http::response<http::string_body> res;
+    res.version(version_);
+    res.result(static_cast<unsigned>(r.status));
+    if (!r.reason.empty()) res.reason(r.reason);
+    res.set(http::field::server, "vynhost");
+    res.set(http::field::date, HttpDate());
+    res.set(http::field::content_type, r.content_type);
+    for (const auto& h : r.headers) res.insert(h.name, h.value);
+    res.body() = std::move(r.body);
+    Send(std::move(res));
+  }
+
+  void SendSimple(int status, bool keep_alive,
+                  std::vector<std::pair<std::string, std::string>> headers = {}) {
+    keep_alive_ = keep_alive;
+    http::response<http::string_body> res;
+    res.version(version_);
+    res.result(static_cast<unsigned>(status));
+    res.set(http::field::server, "vynhost");
+    res.set(http::field::date, HttpDate());
+    res.set(http::field::content_type, "text/html; charset=utf-8");
+    for (const auto& [n, v] : headers) res.set(n, v);
+    std::string title = std::to_string(status) + " " + std::string(page::ReasonPhrase(status));
+    res.body() = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body><h1>" +
+                 title + "</h1></body></html>\n";
+    Send(std::move(res));
+  }
+
+  void Send(http::response<http::string_body> res) {
+    bool keep = keep_alive_ && !server_->stopping_;
+    res.keep_alive(keep);
+    res.prepare_payload();
+    status_ = res.result_int();
+    bytes_ = res.body().size();
+    if (head_) {
+      // A HEAD answer announces the length it would have sent and sends no body.
+      http::response<http::empty_body> head{res.result(), res.version()};
+      head.base() = res.base();
+      head.content_length(bytes_);
+      bytes_ = 0;
+      Write(http::message_generator(std::move(head)), keep);
+      return;
+    }
+    Write(http::message_generator(std::move(res)), keep);
+  }
+
+  // Takes ownership of fd.
+  void SendFile(int fd, uint64_t size, const std::string& name) {
+    beast::error_code ec;
+    beast::file_posix file;
+    file.native_handle(fd);
+    http::file_body::value_type body;
+    body.reset(std::move(file), ec);
+    if (ec) return SendSimple(404, keep_alive_);
+    bool keep = keep_alive_ && !server_->stopping_;
+    status_ = 200;
+    if (head_) {
+      http::response<http::empty_body> res{http::status::ok, version_};
+      res.set(http::field::server, "vynhost");
+      res.set(http::field::date, HttpDate());
+      res.set(http::field::content_type, ContentTypeFor(name));
+      res.content_length(size);
+      res.keep_alive(keep);
+      bytes_ = 0;
+      return Write(http::message_generator(std::move(res)), keep);
+    }
+    http::response<http::file_body> res{std::piecewise_construct, std::make_tuple(std::move(body)),
+                                        std::make_tuple(http::status::ok, version_)};
+    res.set(http::field::server, "vynhost");
+    res.set(http::field::date, HttpDate());
+    res.set(http::field::content_type, ContentTypeFor(name));
+    res.content_length(size);
+    res.keep_alive(keep);
+    bytes_ = size;
+    Write(http::message_generator(std::move(res)), keep);
+  }
+
+  void Write(http::message_generator msg, bool keep) {
+    stream_.expires_after(kWriteTimeout);
+    beast::async_write(stream_, std::move(msg),
+                       [self = shared_from_this(), keep](beast::error_code ec, size_t) {
+                         self->OnWrite(ec, keep);
+                       });
+  }
+
+  void OnWrite(beast::error_code ec, bool keep) {
+    if (server_->options_.access_log) {
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - started_)
+                    .count();
+      LogLine(peer_ + " - " + LogSafe(user_, 64) + " [" + LogTime() + "] \"" + LogSafe(method_, 16) +
+              " " + LogSafe(target_) + " HTTP/" + std::to_string(version_ / 10) + "." +
+              std::to_string(version_ % 10) + "\" " + std::to_string(status_) + " " +
+              std::to_string(bytes_) + " " + std::to_string(ms) + "ms");
+    }
+    if (ec || !keep) return Close();
+    user_ = "-";
+    ReadHeader();
+  }
+
+  void Close() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.close();
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  Server::Impl* server_;
+  std::string peer_;
+  uint16_t local_port_ = 0;
+  bool idle_ = false;
+  bool keep_alive_ = false;
+  bool head_ = false;
+  unsigned version_ = 11;
+  std::string method_ = "-";
+  std::string target_ = "-";
+  std::string user_ = "-";
+  unsigned status_ = 0;
+  uint64_t bytes_ = 0;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+void Server::Impl::Accept() {
+  asio::io_context& target = *iocs_[next_context_++ % iocs_.size()];
+  acceptor_.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (!stopping_ && ec != asio::error::operation_aborted) Accept();
+      return;
+    }
+    bool full;
+    {
+      std::lock_guard<std::mutex> lock(sessions_mu_);
+      full = sessions_.size() >= kMaxConnections;
+    }
+    if (!full) std::make_shared<Session>(std::move(socket), this)->Start();
+    if (!stopping_) Accept();
+  });
+}
+
+void Server::Impl::Register(Session* s, std::weak_ptr<Session> w) {
+  std::lock_guard<std::mutex> lock(sessions_mu_);
+  sessions_[s] = std::move(w);
+}
+
+void Server::Impl::Unregister(Session* s) {
+  {
+    std::lock_guard<std::mutex> lock(sessions_mu_);
+    sessions_.erase(s);
+  }
+  if (stopping_) asio::post(acceptor_.get_executor(), [this] { MaybeFinish(); });
+}
+
+void Server::Impl::CloseIdleSessions() {
+  // Collected under the lock, used after it: the last reference to a session may be dropped
+  // here, and its destructor takes the lock again.
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard<std::mutex> lock(sessions_mu_);
+    for (auto& [ptr, weak] : sessions_) {
+      if (auto s = weak.lock()) live.push_back(std::move(s));
+    }
+  }
+  for (auto& s : live) asio::post(s->executor(), [s] { s->CloseIfIdle(); });
+}
+
+// Runs on the acceptor's strand once stopping: when no connection is left, let Run() return.
+void Server::Impl::MaybeFinish() {
+  bool empty;
+  {
+    std::lock_guard<std::mutex> lock(sessions_mu_);
+    empty = sessions_.empty();
+  }
+  if (empty) {
+    for (auto& w : work_) w.reset();
+  }
+}
+
+Server::Server(ServerOptions options, const page::Processor* processor,
+               std::filesystem::path site_folder)
+    : impl_(std::make_unique<Impl>(std::move(options), processor, std::move(site_folder))) {}
+
+Server::~Server() = default;
+
+Status Server::Listen() { return impl_->Listen(); }
+uint16_t Server::port() const { return impl_->port_; }
+void Server::Run() { impl_->Run(); }
+void Server::Stop() { impl_->Stop(); }
+
+}  // namespace host::server

@@ -1,0 +1,63 @@
+// The HTTP/1.1 server: accepts connections, reads requests within the limits, serves static
+// files directly and hands pages to a fixed pool of worker threads (module calls block), then
+// writes the response and keeps the connection for the next request when the client allows.
+//
+// Connection code only reads, calls and writes; what a request means is decided by the target
+// parser and the page processor. One access-log line is written per request.
+//
+// Threading: Run() drives the network on the calling thread (plus io_threads - 1 more); pages
+// run on the worker pool. Stop() may be called from any thread or a signal handler's strand: the
+// listener closes, idle connections close, requests in flight finish, then Run() returns.
+#ifndef VYN_HOST_SERVER_SERVER_H_
+#define VYN_HOST_SERVER_SERVER_H_
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/page/processor.h"
+#include "host/server/limits.h"
+#include "host/status.h"
+
+namespace host::server {
+
+struct ServerOptions {
+  std::string address = "127.0.0.1";
+  uint16_t port = 8080;  // 0: any free port (see Server::port())
+  size_t workers = kDefaultWorkers;
+  size_t io_threads = 0;  // 0: one per processor
+  std::chrono::milliseconds header_timeout = kHeaderReadTimeout;
+  std::vector<std::string> trusted_proxies;  // peers whose X-Forwarded-For is believed
+  bool access_log = true;
+  bool handle_signals = false;  // stop on SIGINT / SIGTERM
+};
+
+class Server {
+ public:
+  // REQUIRES: processor outlives the Server.
+  Server(ServerOptions options, const page::Processor* processor,
+         std::filesystem::path site_folder);
+  ~Server();
+
+  // Binds and listens. On failure nothing is listening.
+  Status Listen();
+  // The port bound (after Listen).
+  uint16_t port() const;
+  // Serves until Stop(). REQUIRES: Listen() succeeded.
+  void Run();
+  // Graceful stop; thread-safe, idempotent.
+  void Stop();
+
+  class Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace host::server
+
+#endif  // VYN_HOST_SERVER_SERVER_H_
