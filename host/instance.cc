@@ -1,6 +1,9 @@
 #include "host/instance.h"
 
 #include <random>
+#include <string>
+
+#include "host/log.h"
 
 namespace host {
 
@@ -8,7 +11,11 @@ Status Instance::Create(const Config& config, std::unique_ptr<mail::Mailer> mail
                         std::unique_ptr<Instance>* result) {
   std::unique_ptr<Instance> in(new Instance());
   std::string error;
-  in->database_ = store::DatabaseService::Open({config.data_folder, config.data_sources}, &error);
+  store::StoreConfig store_config;
+  store_config.data_folder = config.data_folder;
+  store_config.data_sources = config.data_sources;
+  store_config.log = [](const std::string& line) { LogLine("store: " + line); };
+  in->database_ = store::DatabaseService::Open(store_config, &error);
   if (!in->database_) return Status::IoError("store: " + error);
   Status st = bridge::Preferences::Open(config.data_folder / "preferences.txt", &in->preferences_);
   if (!st.ok()) return st;

@@ -18,6 +18,7 @@
 #include "host/log.h"
 #include "host/mail/mailer.h"
 #include "host/page/processor.h"
+#include "host/store/database_service.h"
 
 namespace host::testing {
 
@@ -89,7 +90,8 @@ class LogCapture {
   std::vector<std::string> lines_;  // guarded by mu_
 };
 
-// The probe module behind a Processor, over a temporary site.
+// A module behind a Processor, over a temporary site, with the embedded store in its data
+// folder (the probe module by default; tag tests pass the real one).
 class ProbeHost {
  public:
   explicit ProbeHost(page::ProcessorOptions options = {}, const char* module_path = VYN_PROBE_MODULE) {
@@ -102,6 +104,11 @@ class ProbeHost {
     services_.files_folder = data_ / "files";
     services_.host_id = 4242;
     services_.preferences = prefs_.get();
+    store::StoreConfig store_config;
+    store_config.data_folder = data_;
+    std::string error;
+    database_ = store::DatabaseService::Open(store_config, &error);
+    services_.database = database_.get();
     status_ = bridge::Module::Load(module_path, &services_, &module_);
     options.clock = [] { return page::LocalTime{2002, 3, 7, 17, 5, 9}; };
     options.mailer = &mailer_;
@@ -135,6 +142,7 @@ class ProbeHost {
   std::filesystem::path site_;
   std::filesystem::path data_;
   std::unique_ptr<bridge::Preferences> prefs_;
+  std::unique_ptr<store::DatabaseService> database_;
   bridge::HostServices services_;
   Status status_;
   std::unique_ptr<bridge::Module> module_;
