@@ -1,7 +1,7 @@
 // The access gate's decisions against a scripted host: IP scores and the decision rule, the
 // page's date and daily windows at a pinned clock, the cookie's expiry text, and the 401
 // challenge. Logins against real user records are tested through the host in
-// authenticate_seam_test.cc.
+// authenticate_page_test.cc.
 #include <string>
 #include <vector>
 
