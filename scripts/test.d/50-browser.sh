@@ -7,4 +7,4 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)" --target vynhost vyn_probe_module
 cd tests/browser
 if [ -f package-lock.json ]; then npm ci --no-audit --no-fund --silent; else npm install --no-audit --no-fund --silent; fi
-VYN_BUILD_DIR="$(pwd)/../../build" node --test site.test.mjs
+VYN_BUILD_DIR="$(pwd)/../../build" node --test site.test.mjs members.test.mjs
