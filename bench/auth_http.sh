@@ -30,11 +30,20 @@ page() {  # file tag
 page open.html ''
 page protected.html '<vynAuthenticateDB mode="authenticate" group="members" setCookie="true">'
 for i in 1 2 3 4 5 6 7 8; do
-  page "add$i.html" "<vynAuthenticateDB mode=\"addUser\" username=\"user$i\" password=\"secret$i\" group=\"guests,members\">"
+  page "add$i.html" "<vynAuthenticateDB mode=\"addUser\" username=\"user$i\" \
+password=\"secret$i\" group=\"guests,members\">"
 done
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+wait_port() {
+  for _ in $(seq 100); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 port=$(free_port)
 build/host/vynhost serve --site "$work/site" --data "$work/data" --listen "127.0.0.1:$port" \

@@ -117,8 +117,8 @@ void SendLoginCookie(const Host& host, const VYNString& user_name, const VYNStri
   // The Base64 text is broken into lines of 76 characters; a line break cannot stand inside a
   // header value, and deciphering skips it anyway.
   value.ReplaceAll("\r\n", "");
-  VYNString cookie = host.CgiVariable("SCRIPT_NAME") + "=" + value + "; path=/; domain=" +
-                     host.VirtualHostName() + "; ";
+  VYNString cookie = host.CgiVariable("SCRIPT_NAME") + "=" + value +
+                     "; path=/; domain=" + host.VirtualHostName() + "; ";
   if (!expiry_date.IsEmpty() && !expiry_time.IsEmpty()) {
     cookie.Append(CookieExpiryText(expiry_date, expiry_time));
   }
@@ -251,8 +251,8 @@ VYNCode CredentialCheck(const UserDatabase& users, const VYNString& user_name,
   if (result != VYN_OK) return result;
   if (!found) return VYN_VNAu;
 
-  VYNString stored = DecryptText(VYNAuthenticationKey(),
-                                 users.db.GetText(users.handle, kPasswordField));
+  VYNString stored =
+      DecryptText(VYNAuthenticationKey(), users.db.GetText(users.handle, kPasswordField));
   TextWiper wipe_stored(&stored);
   if (stored.Compare(password) != VYNString::kEqual) return VYN_VNAu;
 

@@ -47,15 +47,15 @@ TEST(IpPatternTest, ScoresAndMatches) {
     bool matches;
     uint32_t score;
   } kCases[] = {
-      {"", "", 3, true, 3},                  // empty: matches, adds nothing
-      {"10.0.0.1", "", 7, true, 4},          // the whole address: set to 4, not added
-      {"10.0.0.2", "", 0, false, 0},         // no wildcard, not the address
-      {"10.*", "", 0, true, 1},              // a trailing wildcard adds nothing
+      {"", "", 3, true, 3},           // empty: matches, adds nothing
+      {"10.0.0.1", "", 7, true, 4},   // the whole address: set to 4, not added
+      {"10.0.0.2", "", 0, false, 0},  // no wildcard, not the address
+      {"10.*", "", 0, true, 1},       // a trailing wildcard adds nothing
       {"10.0.*", "", 0, true, 2},
-      {"*.*.*.1", "", 0, true, 4},           // literal after three wildcards weighs 4
-      {"*.0.0.1", "", 0, true, 6},           // each literal after one wildcard weighs 2
+      {"*.*.*.1", "", 0, true, 4},  // literal after three wildcards weighs 4
+      {"*.0.0.1", "", 0, true, 6},  // each literal after one wildcard weighs 2
       {"*", "", 0, true, 0},
-      {"10.0.5.*", "", 1, false, 3},         // what matched before the failure stays
+      {"10.0.5.*", "", 1, false, 3},  // what matched before the failure stays
       {"11.*", "", 0, false, 0},
       {"gw.EXAMPLE.com", "gw.example.com", 0, true, 4},  // the host name as a whole
       {"*.example.com", "gw.example.com", 0, true, 4},   // host pieces by position
@@ -128,7 +128,7 @@ TEST(PageWindowTest, DateWindowAtNoon) {
       {"", "", "", "", true},
       {"", "", "1300", "1100", true},  // times without dates are ignored
       {"0", "0", "1300", "", true},
-      {Day(0), "", "", "", true},      // opens on the start date and stays open
+      {Day(0), "", "", "", true},  // opens on the start date and stays open
       {Day(-100), "", "", "", true},
       {Day(1), "", "", "", false},
       {Day(0), "", "1300", "", false},  // the start day, before the start time
@@ -163,7 +163,7 @@ TEST(PageWindowTest, DailyWindowAtNoonDoesNotWrap) {
     const char* end;
     bool open;
   } kCases[] = {
-      {nullptr, nullptr, true}, {"2200", "600", false}, {"900", "1700", true},
+      {nullptr, nullptr, true}, {"2200", "600", false},   {"900", "1700", true},
       {"1300", nullptr, false}, {nullptr, "1100", false}, {nullptr, "1200", true},
       {"1200", "1200", true},   {"1201", "0", false},     {"", "", true},
   };

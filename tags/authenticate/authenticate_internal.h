@@ -21,7 +21,7 @@ inline constexpr char kDatabaseName[] = "__VYNDB__Authentication__";
 inline constexpr char kUsernameField[] = "Username";
 inline constexpr char kPasswordField[] = "Password";  // EncryptText under the authentication key
 inline constexpr char kEmailField[] = "Email Address";
-inline constexpr char kGroupsField[] = "Groups";          // separated by ","
+inline constexpr char kGroupsField[] = "Groups";         // separated by ","
 inline constexpr char kStartDateField[] = "Start Date";  // day number; 0 = no limit
 inline constexpr char kEndDateField[] = "End Date";      // day number; 0 = no limit
 inline constexpr char kStartTimeField[] = "Start Time";  // hour x 100 + minute; 0 = no limit

@@ -120,9 +120,10 @@ TEST_F(AuthenticatePageTest, ChallengeBasicLoginCookieAndDeletion) {
   Response again = Page("<vynAuthenticateDB mode=\"deleteUser\" username=\"jo\">");
   ASSERT_TRUE(again.failed);
   EXPECT_EQ(VYN_VNtF, again.fail_code);
-  EXPECT_EQ("The username was not found in the database. | Please enter a valid username for "
-            "deletion.\n",
-            Errors(again));
+  EXPECT_EQ(
+      "The username was not found in the database. | Please enter a valid username for "
+      "deletion.\n",
+      Errors(again));
 }
 
 TEST_F(AuthenticatePageTest, GroupsAndAccountDatesThroughTheStore) {
@@ -133,9 +134,10 @@ TEST_F(AuthenticatePageTest, GroupsAndAccountDatesThroughTheStore) {
 
   Response expired = Page(kProtected, WithBasic("/members/index.html", "old", "pw"));
   ASSERT_TRUE(expired.failed);
-  EXPECT_EQ("Sorry, but you are not authorized to access this information. | Your username and "
-            "password have either expired or are not yet active.\n",
-            Errors(expired));
+  EXPECT_EQ(
+      "Sorry, but you are not authorized to access this information. | Your username and "
+      "password have either expired or are not yet active.\n",
+      Errors(expired));
   EXPECT_EQ(nullptr, expired.Header("WWW-Authenticate"));
   EXPECT_EQ(VYN_VNAu, expired.fail_code);
 
@@ -158,7 +160,8 @@ TEST_F(AuthenticatePageTest, QuotesInNamesReachTheStoreDoubled) {
   Response by_cookie = Page(kProtected, WithCookie("/members/index.html", cookie));
   EXPECT_FALSE(by_cookie.failed) << Errors(by_cookie);
   // A name made to widen the search matches nobody.
-  Response widened = Page(kProtected, WithBasic("/members/index.html", "x' OR Username<>'", "it's"));
+  Response widened =
+      Page(kProtected, WithBasic("/members/index.html", "x' OR Username<>'", "it's"));
   EXPECT_EQ(401, widened.status);
 
   static const struct {
@@ -182,9 +185,10 @@ TEST_F(AuthenticatePageTest, AddUserRefusalsAndChangePassword) {
 
   Response long_name = Page("<vynAuthenticateDB mode=\"addUser\" username=\"" +
                             std::string(32, 'n') + "\" password=\"x\">");
-  EXPECT_EQ("The specified username is too long. | Please input a username of 31 characters or "
-            "less.\n",
-            Errors(long_name));
+  EXPECT_EQ(
+      "The specified username is too long. | Please input a username of 31 characters or "
+      "less.\n",
+      Errors(long_name));
 
   const std::string change = "<vynAuthenticateDB mode=\"changePassword\" username=\"jo\" ";
   Response refused = Page(change + "password=\"OLD\" newPassword=\"new\">");
@@ -208,13 +212,13 @@ TEST_F(AuthenticatePageTest, InvalidModeAndIpOnly) {
   Request from = At("/members/index.html");
   from.remote_addr = "172.16.0.1";
   const std::string lists = "allowedIP=\"192.168.*\" deniedIP=\"10.*\">ok";
-  Response ip_only =
-      Page("<vynAuthenticateDB mode=\"authenticateIPOnly\" " + lists, from);
+  Response ip_only = Page("<vynAuthenticateDB mode=\"authenticateIPOnly\" " + lists, from);
   ASSERT_TRUE(ip_only.failed);
   EXPECT_EQ(403, ip_only.status);
-  EXPECT_EQ("Sorry, but you are not authorized to access this information from your current IP "
-            "address.",
-            ip_only.errors.at(0).message);
+  EXPECT_EQ(
+      "Sorry, but you are not authorized to access this information from your current IP "
+      "address.",
+      ip_only.errors.at(0).message);
   // The same lists in mode "authenticate" let the address on to the login.
   Response gate = Page("<vynAuthenticateDB " + lists, from);
   EXPECT_EQ(401, gate.status);
@@ -228,8 +232,8 @@ TEST_F(AuthenticatePageTest, DemoPages) {
   host::testing::WriteFile(host_.site() / "members" / "mail-server.txt", "127.0.0.1:2525");
   Request registration = At("/members/registered.html");
   registration.method = "POST";
-  registration.form = {{"username", "margo"}, {"password", "Tulip-42"},
-                       {"email", "margo@example.test"}};
+  registration.form = {
+      {"username", "margo"}, {"password", "Tulip-42"}, {"email", "margo@example.test"}};
   Response registered = Page(DemoPage("registered.html"), registration);
   ASSERT_FALSE(registered.failed) << Errors(registered);
   EXPECT_NE(std::string::npos, registered.body.find("Welcome, margo"));

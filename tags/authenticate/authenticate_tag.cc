@@ -66,9 +66,8 @@ VYNCode HandleAuthenticateTag(const Host& host, VYNString* output) {
   const VYNIdentifier mode = host.IdentifierParameter(kMode, 0, "authenticate");
   // The console's import defines fields, so it opens the database in the defining mode.
   const VYNString action = host.FormArgument(kActionArgument, 0, "");
-  const uint32_t open_mode = action.Compare(kImportNow, true) == VYNString::kEqual
-                                 ? VYN_OPEN_DEFINE
-                                 : VYN_OPEN_NORMAL;
+  const uint32_t open_mode =
+      action.Compare(kImportNow, true) == VYNString::kEqual ? VYN_OPEN_DEFINE : VYN_OPEN_NORMAL;
 
   DatabaseCycle cycle(host);
   VYNCode result = cycle.Begin(kDatabaseName, kFields, std::size(kFields), open_mode);

@@ -1,5 +1,6 @@
 // Logins against user records kept in memory, at a pinned clock: groups, the account's date and
 // time windows, cookie and Basic logins, user names with quotes, and the login cookie sent.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,8 @@ TEST_F(CredentialCheckTest, BasicLoginChecksThePasswordExactly) {
     const char* password;
     bool admitted;
   } kCases[] = {
-      {"jo", "Secret", true},  {"JO", "Secret", true},  // the host finds names ignoring case
-      {"jo", "secret", false}, {"jo", "Secret ", false}, {"jo", "", false},
+      {"jo", "Secret", true},   {"JO", "Secret", true},  // the host finds names ignoring case
+      {"jo", "secret", false},  {"jo", "Secret ", false}, {"jo", "", false},
       {"ann", "Secret", false}, {"", "", false},
   };
   for (const auto& c : kCases) {
@@ -112,14 +113,14 @@ TEST_F(CredentialCheckTest, Groups) {
     std::vector<std::string> record_groups;  // one record per entry, all named "jo"
     bool admitted;
   } kCases[] = {
-      {"", {""}, true},                       // no page group: every known user
-      {"staff", {""}, false},                 // no groups: refused on grouped pages
-      {"staff", {"guest, staff"}, true},      // trimmed
+      {"", {""}, true},                   // no page group: every known user
+      {"staff", {""}, false},             // no groups: refused on grouped pages
+      {"staff", {"guest, staff"}, true},  // trimmed
       {" staff\t,admin", {"admin"}, true},
-      {"staff", {"Staff"}, false},            // letter case counts
-      {"staff,", {"guest,"}, false},          // an empty piece is nobody's group
-      {"staff", {"guest", "staff"}, true},    // a later record of the same name
-      {"staff", {"guest", ""}, false},        // ... stops at one without groups
+      {"staff", {"Staff"}, false},          // letter case counts
+      {"staff,", {"guest,"}, false},        // an empty piece is nobody's group
+      {"staff", {"guest", "staff"}, true},  // a later record of the same name
+      {"staff", {"guest", ""}, false},      // ... stops at one without groups
       {"staff", {"guest", "admin"}, false},
   };
   for (const auto& c : kCases) {
@@ -157,25 +158,24 @@ TEST_F(CredentialCheckTest, AccountWindowsAtNoon) {
     int32_t start_date, end_date, start_time, end_time;
     const char* refusal;  // nullptr: admitted
   } kCases[] = {
-      {0, 0, 0, 0, nullptr},
-      {d, 0, 0, 0, nullptr},
-      {d - 5, d, 0, 0, nullptr},
+      {0, 0, 0, 0, nullptr},      {d, 0, 0, 0, nullptr},       {d - 5, d, 0, 0, nullptr},
       {0, d - 1, 0, 0, kDates},  // expired yesterday
       {d + 1, 0, 0, 0, kDates},  // not yet active
-      {0, 0, 1200, 0, nullptr},
-      {0, 0, 1201, 0, kTimes},
-      {0, 0, 0, 1159, kTimes},
-      {0, 0, 800, 1200, nullptr},
-      {0, d - 1, 1300, 0, kDates},  // dates first
+      {0, 0, 1200, 0, nullptr},   {0, 0, 1201, 0, kTimes},     {0, 0, 0, 1159, kTimes},
+      {0, 0, 800, 1200, nullptr}, {0, d - 1, 1300, 0, kDates},  // dates first
   };
   for (const auto& c : kCases) {
     FakeHost fake;
     fake.tag_name = "vynAuthenticateDB";
-    fake.cgi = {{"REMOTE_ADDR", "10.0.0.1"}, {"SCRIPT_NAME", kPage}, {"REMOTE_USER", "jo"},
+    fake.cgi = {{"REMOTE_ADDR", "10.0.0.1"},
+                {"SCRIPT_NAME", kPage},
+                {"REMOTE_USER", "jo"},
                 {"AUTH_TYPE", "pw"}};
     fake.parameters["group"] = {"staff"};
     UserTable table(&fake);
-    table.Add({{"Username", "jo"}, {"Password", Cipher("pw")}, {"Groups", "staff"},
+    table.Add({{"Username", "jo"},
+               {"Password", Cipher("pw")},
+               {"Groups", "staff"},
                {"Start Date", std::to_string(c.start_date)},
                {"End Date", std::to_string(c.end_date)},
                {"Start Time", std::to_string(c.start_time)},
@@ -211,11 +211,9 @@ TEST_F(CredentialCheckTest, CookieLogin) {
     std::string cookie;  // "" : none
     bool admitted;
   } kCases[] = {
-      {Cipher("jo__,__pw"), true},
-      {Cipher("jo__,__PW"), false},
+      {Cipher("jo__,__pw"), true},  {Cipher("jo__,__PW"), false},
       {Cipher("jo"), false},  // no separator: the password is empty
-      {"not a cipher text", false},
-      {"", false},
+      {"not a cipher text", false}, {"", false},
   };
   for (const auto& c : kCases) {
     fake_.cookies.clear();
@@ -268,6 +266,25 @@ TEST_F(CredentialCheckTest, LoginCookieIsSentAfterALogin) {
   fake_.cookies[kPage] = value;
   EXPECT_EQ(VYN_OK, Run());
   EXPECT_NE(nullptr, Header("Set-Cookie"));
+}
+
+TEST_F(CredentialCheckTest, LongCredentialsMakeACookieOfOneLine) {
+  // 31 + 5 + 31 plain bytes give 112 Base64 characters, which the cipher breaks after 76.
+  const std::string name(31, 'u'), password(31, 'p');
+  AddUser(name, password, "");
+  fake_.parameters = {{"setCookie", {"1"}}};
+  Basic(name, password);
+  ASSERT_EQ(VYN_OK, Run());
+  const std::string* cookie = Header("Set-Cookie");
+  ASSERT_NE(nullptr, cookie);
+  EXPECT_EQ(std::string::npos, cookie->find_first_of("\r\n"));
+  const std::string value =
+      cookie->substr(std::strlen(kPage) + 1, cookie->find(';') - std::strlen(kPage) - 1);
+  EXPECT_EQ(112u, value.size());
+
+  fake_.cgi.erase("REMOTE_USER");
+  fake_.cookies[kPage] = value;
+  EXPECT_EQ(VYN_OK, Run());
 }
 
 TEST_F(CredentialCheckTest, LoginCookieWithoutExpiryLastsTheSession) {

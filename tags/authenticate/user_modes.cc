@@ -104,7 +104,8 @@ VYNCode AddUser(const UserDatabase& users) {
   VYNCode result = db.CreateRecord(users.handle);
   if (result == VYN_OK) result = db.SetText(users.handle, kUsernameField, user_name);
   if (result == VYN_OK) {
-    result = db.SetText(users.handle, kPasswordField, EncryptText(VYNAuthenticationKey(), password));
+    result =
+        db.SetText(users.handle, kPasswordField, EncryptText(VYNAuthenticationKey(), password));
   }
   if (result == VYN_OK) result = db.SetText(users.handle, kEmailField, email);
   if (result == VYN_OK) result = db.SetText(users.handle, kGroupsField, groups);

@@ -97,7 +97,9 @@ class UserModesTest : public ::testing::Test {
     return mode(UserDatabase{host, db, &handle}, &output_);
   }
 
-  void Params(std::map<std::string, std::vector<std::string>> p) { fake_.parameters = std::move(p); }
+  void Params(std::map<std::string, std::vector<std::string>> p) {
+    fake_.parameters = std::move(p);
+  }
 
   void Store(const std::string& name, const std::string& password, const std::string& email,
              const std::string& groups = "") {
@@ -110,7 +112,8 @@ class UserModesTest : public ::testing::Test {
   // The one reported error, or "" when none (and a failure when more than one).
   std::string Error() {
     EXPECT_LE(fake_.errors.size(), 1u);
-    std::string e = fake_.errors.empty() ? "" : fake_.errors[0].first + " | " + fake_.errors[0].second;
+    std::string e =
+        fake_.errors.empty() ? "" : fake_.errors[0].first + " | " + fake_.errors[0].second;
     fake_.errors.clear();
     return e;
   }
@@ -121,9 +124,14 @@ class UserModesTest : public ::testing::Test {
 };
 
 TEST_F(UserModesTest, AddUserStoresEveryField) {
-  Params({{"username", {"jo"}}, {"password", {"Pa55 word"}}, {"emailAddress", {"jo@example.test"}},
-          {"group", {"staff, guest"}}, {"startDate", {"2451611"}}, {"endDate", {"2451700.9"}},
-          {"startTime", {"800"}}, {"endTime", {"1730"}}});
+  Params({{"username", {"jo"}},
+          {"password", {"Pa55 word"}},
+          {"emailAddress", {"jo@example.test"}},
+          {"group", {"staff, guest"}},
+          {"startDate", {"2451611"}},
+          {"endDate", {"2451700.9"}},
+          {"startTime", {"800"}},
+          {"endTime", {"1730"}}});
   ASSERT_EQ(VYN_OK, Run(&AddUser));
   ASSERT_EQ(1u, table_.records.size());
   auto& v = table_.records[0].values;
@@ -223,9 +231,10 @@ TEST_F(UserModesTest, DeleteUserRemovesTheFirstRecordFound) {
 
   Params({{"username", {"nobody"}}});
   EXPECT_EQ(VYN_VNtF, Run(&DeleteUser));
-  EXPECT_EQ("The username was not found in the database. | Please enter a valid username for "
-            "deletion.",
-            Error());
+  EXPECT_EQ(
+      "The username was not found in the database. | Please enter a valid username for "
+      "deletion.",
+      Error());
   EXPECT_EQ(2u, table_.records.size());
 }
 
@@ -265,8 +274,9 @@ TEST_F(UserModesTest, SendPasswordWritesTheMailTag) {
   Params({{"emailAddress", {"JO@example.test"}},
           {"from", {"webmaster@example.test"}},
           {"mailServer", {"127.0.0.1"}},
-          {"message", {"Name: &vynAuthenticateDBUsername;\r\nPassword: &VYNAUTHENTICATEDBPASSWORD; "
-                       "(&vynAuthenticateDBPassword;)"}}});
+          {"message",
+           {"Name: &vynAuthenticateDBUsername;\r\nPassword: &VYNAUTHENTICATEDBPASSWORD; "
+            "(&vynAuthenticateDBPassword;)"}}});
   EXPECT_EQ(VYN_OK, Run(&SendPassword));
   EXPECT_STREQ(
       "<vynSendMail to=\"jo@example.test\" from=\"webmaster@example.test\" "
@@ -277,9 +287,10 @@ TEST_F(UserModesTest, SendPasswordWritesTheMailTag) {
 
   fake_.parameters["emailAddress"] = {"ann@example.test"};
   EXPECT_EQ(VYN_VGen, Run(&SendPassword));
-  EXPECT_EQ("Sorry, but that email address does not exist in the authentication database. | "
-            "Please input a known email address.",
-            Error());
+  EXPECT_EQ(
+      "Sorry, but that email address does not exist in the authentication database. | "
+      "Please input a known email address.",
+      Error());
   EXPECT_TRUE(output_.IsEmpty());
 }
 
@@ -287,7 +298,9 @@ TEST_F(UserModesTest, SendPasswordKeepsStoredValuesInert) {
   // Values a visitor typed at registration cannot close an attribute or start a host tag.
   Store("{vynSendMail}", "a<b>\"c\"", "x@example.test\" to=\"victim@example.test");
   Params({{"emailAddress", {"x@example.test\" to=\"victim@example.test"}},
-          {"from", {"w@example.test"}}, {"mailServer", {"127.0.0.1"}}, {"subject", {"Hi"}},
+          {"from", {"w@example.test"}},
+          {"mailServer", {"127.0.0.1"}},
+          {"subject", {"Hi"}},
           {"message", {"&vynAuthenticateDBUsername; &vynAuthenticateDBPassword;"}}});
   EXPECT_EQ(VYN_OK, Run(&SendPassword));
   EXPECT_STREQ(
