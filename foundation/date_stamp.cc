@@ -52,6 +52,17 @@ VYNDateStamp::VYNDateStamp(const VYNDateTime& time)
 
 VYNDateStamp VYNDateStamp::Now() { return VYNDateStamp(VYNDateTime::Now()); }
 
+VYNDateStamp VYNDateStamp::ForClock(uint32_t month, uint32_t day, uint32_t year, uint32_t hour,
+                                    uint32_t minute, uint32_t second) {
+  VYNDateStamp stamp(month, day, year, hour, minute, second);
+  VYNDateOfDayNumber(stamp.day_number_, &stamp.month_, &stamp.day_, &stamp.year_);
+  stamp.hour_ = hour;
+  stamp.minute_ = minute;
+  stamp.second_ = second;
+  stamp.fields_valid_ = true;
+  return stamp;
+}
+
 void VYNDateStamp::ComputeFields() const {
   if (fields_valid_) return;
   VYNDateOfDayNumber(day_number_, &month_, &day_, &year_);

@@ -69,6 +69,11 @@ class VYNDateStamp : public VYNObject {
 
   // VYNDateTime::Now() as a stamp (so it follows the installed now source).
   static VYNDateStamp Now();
+  // A stamp whose tokens show exactly the clock fields given, as a clock display needs: the
+  // fields are cached as they are instead of being worked out again from the instant (which keeps
+  // eight decimals of a day and reads back the second before for about half of all times).
+  static VYNDateStamp ForClock(uint32_t month, uint32_t day, uint32_t year, uint32_t hour,
+                               uint32_t minute, uint32_t second);
 
   uint32_t DayNumber() const { return day_number_; }
   const VYNDecimal& AsDecimal() const { return instant_; }

@@ -130,6 +130,15 @@ TEST(VYNDateStampTest, StampsReadBackTheSecondOrTheOneBefore) {
   }
 }
 
+TEST(VYNDateStampTest, ClockStampsShowTheirOwnSecond) {
+  VYNDateStamp stamp = VYNDateStamp::ForClock(3, 7, 2002, 17, 5, 9);
+  EXPECT_EQ("17:05:09", S(stamp.FormatToken(VYNDateStamp::kTime)));
+  EXPECT_EQ("March 7, 2002  17:05:09", S(stamp.FormatToken(VYNDateStamp::kLongDateTime)));
+  // The instant is the same as any other stamp's for that moment.
+  EXPECT_EQ(S(VYNDateStamp(3, 7, 2002, 17, 5, 9).AsDecimal().ToText()),
+            S(stamp.AsDecimal().ToText()));
+}
+
 TEST(VYNDateStampTest, NowFollowsTheDateTimeClock) {
   VYNNowSource previous =
       VYNSetNowSource([] { return VYNDateTime(3, 7, 2002, 12, 0, 0); });

@@ -14,7 +14,19 @@ namespace host {
 
 class Status {
  public:
-  enum class Kind { kOk, kNotFound, kInvalid, kIoError, kRefused, kTooLarge };
+  enum class Kind {
+    kOk,
+    kNotFound,     // no such file, database, field or record
+    kInvalid,      // a bad argument or malformed input
+    kIoError,      // the system or the store's engine failed
+    kRefused,      // not permitted (a path outside its folder, a header with a line break)
+    kTooLarge,     // over a named limit
+    kQuerySyntax,  // a search expression that does not parse
+    kQueryField,   // a search expression naming a field the database lacks
+    kUnique,       // a unique field already holds the value
+    kExists,       // a field of that name already exists
+    kUnsupported,  // a data source kind this host cannot open
+  };
 
   Status() = default;
   static Status Ok() { return Status(); }
@@ -23,6 +35,11 @@ class Status {
   static Status IoError(std::string_view msg) { return Status(Kind::kIoError, msg); }
   static Status Refused(std::string_view msg) { return Status(Kind::kRefused, msg); }
   static Status TooLarge(std::string_view msg) { return Status(Kind::kTooLarge, msg); }
+  static Status QuerySyntax(std::string_view msg) { return Status(Kind::kQuerySyntax, msg); }
+  static Status QueryField(std::string_view msg) { return Status(Kind::kQueryField, msg); }
+  static Status Unique(std::string_view msg) { return Status(Kind::kUnique, msg); }
+  static Status Exists(std::string_view msg) { return Status(Kind::kExists, msg); }
+  static Status Unsupported(std::string_view msg) { return Status(Kind::kUnsupported, msg); }
 
   bool ok() const { return kind_ == Kind::kOk; }
   Kind kind() const { return kind_; }

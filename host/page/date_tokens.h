@@ -2,8 +2,8 @@
 //
 // The token names are the vocabulary of the module's date stamps ("longMonth", "paddedDay",
 // "militaryHour", ...): a page writes <vynDate format="longMonth" text=" " format="numericDay">.
-// This file is the host's only knowledge of them; the module's date library, which has the same
-// vocabulary, is meant to replace the body of FormatDateToken. Pure functions, thread-safe.
+// The texts come from the module library's date stamps (foundation/date_stamp.h), so the host and
+// the module share one implementation of them. Pure functions, thread-safe.
 #ifndef VYN_HOST_PAGE_DATE_TOKENS_H_
 #define VYN_HOST_PAGE_DATE_TOKENS_H_
 

@@ -38,6 +38,9 @@ VYNCode CodeOf(const Status& s) {
       return kCodeFieldExists;
     case Status::Kind::kIoError:
       return kCodeStoreFailure;
+    case Status::Kind::kRefused:
+    case Status::Kind::kTooLarge:
+      return kCodeBadArgument;
     case Status::Kind::kUnsupported:
       return kCodeUnsupportedSource;
   }

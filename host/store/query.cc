@@ -37,7 +37,7 @@ class Parser {
       if (error_.empty()) error_ = "unexpected text";
       return Fail();
     }
-    return Status::OK();
+    return Status::Ok();
   }
 
  private:

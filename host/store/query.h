@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/store/status.h"
+#include "host/status.h"
 
 namespace host::store {
 

@@ -55,7 +55,7 @@ class Compiler {
           if (!s.ok()) return s;
         }
         out->where.push_back(')');
-        return Status::OK();
+        return Status::Ok();
     }
     return Status::QuerySyntax("bad expression node");
   }
@@ -114,7 +114,7 @@ class Compiler {
     }
     out->where.append(column).append(SqlOperator(e.op));
     out->params.push_back(std::move(param));
-    return Status::OK();
+    return Status::Ok();
   }
 
   const std::vector<Field>& fields_;
@@ -169,7 +169,7 @@ Status CompileQuery(const Query& query, const std::vector<Field>& fields, Compil
   compiled.cache_key = compiled.where;
   for (const Value& v : compiled.params) AppendCacheParam(v, &compiled.cache_key);
   *out = std::move(compiled);
-  return Status::OK();
+  return Status::Ok();
 }
 
 }  // namespace host::store

@@ -88,7 +88,7 @@ Status Connection::Open(const std::string& file, std::unique_ptr<Connection>* ou
       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=OFF;");
   if (!s.ok()) return s;
   *out = std::move(connection);
-  return Status::OK();
+  return Status::Ok();
 }
 
 Status Connection::Exec(const char* sql) {
@@ -99,7 +99,7 @@ Status Connection::Exec(const char* sql) {
     sqlite3_free(message);
     return s;
   }
-  return Status::OK();
+  return Status::Ok();
 }
 
 Status Connection::Prepare(const std::string& sql, Statement* out) {
@@ -113,7 +113,7 @@ Status Connection::Prepare(const std::string& sql, Statement* out) {
     it->second.pop_back();
     --idle_statements_;
     ++borrowed_;
-    return Status::OK();
+    return Status::Ok();
   }
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
@@ -121,7 +121,7 @@ Status Connection::Prepare(const std::string& sql, Statement* out) {
   if (rc != SQLITE_OK) return EngineError(db_, "prepare");
   ++borrowed_;
   *out = Statement(this, stmt, &it->second);
-  return Status::OK();
+  return Status::Ok();
 }
 
 void Connection::Return(sqlite3_stmt* stmt, std::vector<sqlite3_stmt*>* home) {
@@ -143,7 +143,7 @@ Status Connection::Run(const std::string& sql, const std::vector<Value>& params,
     return EngineError(db_, "step");
   }
   if (changes != nullptr) *changes = sqlite3_changes(db_);
-  return Status::OK();
+  return Status::Ok();
 }
 
 // Forgets the idle statements. A borrowed statement still points at its list, so the lists

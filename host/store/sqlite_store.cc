@@ -111,7 +111,7 @@ class SqliteStore : public Store {
         "COMMIT;");
     if (!s.ok()) return s;
     ReturnConnection(std::move(c));
-    return Status::OK();
+    return Status::Ok();
   }
 
   Status Begin(std::unique_ptr<Session>* session) override;
@@ -232,7 +232,7 @@ class SqliteSession : public Session {
       return s;
     }
     active_ = true;
-    return Status::OK();
+    return Status::Ok();
   }
 
   Status Commit() override {
@@ -343,7 +343,7 @@ class SqliteSession : public Session {
     if (!s.ok()) return s;
     *id = sqlite3_last_insert_rowid(c_->db());
     ++inserted_[table.id];
-    return Status::OK();
+    return Status::Ok();
   }
 
   Status Update(const Table& table, int64_t id, const std::vector<int>& changed,
@@ -365,7 +365,7 @@ class SqliteSession : public Session {
     int changes = 0;
     s = c_->Run(sql, params, &changes);
     if (!s.ok()) return s;
-    return changes == 0 ? Status::NotFound("no such record") : Status::OK();
+    return changes == 0 ? Status::NotFound("no such record") : Status::Ok();
   }
 
   Status Delete(const Table& table, int64_t id) override {
@@ -375,7 +375,7 @@ class SqliteSession : public Session {
     int changes = 0;
     s = c_->Run("DELETE FROM " + TableName(table.id) + " WHERE \"id\"=?", {id}, &changes);
     if (!s.ok()) return s;
-    return changes == 0 ? Status::NotFound("no such record") : Status::OK();
+    return changes == 0 ? Status::NotFound("no such record") : Status::Ok();
   }
 
   Status DeleteAll(const Table& table) override {
@@ -396,7 +396,7 @@ class SqliteSession : public Session {
     Status s = CompileQuery(query, table.fields, &compiled);
     if (!s.ok()) return s;
     *cursor = std::make_unique<SqliteCursor>(this, table, std::move(compiled));
-    return Status::OK();
+    return Status::Ok();
   }
 
   // For cursors.
@@ -423,7 +423,7 @@ class SqliteSession : public Session {
       }
       change = known->second;
       key = std::to_string(table.id) + ":" + query.cache_key;
-      if (store_->LookupCount(key, change, count)) return Status::OK();
+      if (store_->LookupCount(key, change, count)) return Status::Ok();
     }
     std::string sql = "SELECT count(*) FROM " + TableName(table.id);
     if (!query.where.empty()) sql += " WHERE " + query.where;
@@ -436,7 +436,7 @@ class SqliteSession : public Session {
     if (sqlite3_step(st.get()) != SQLITE_ROW) return EngineError(c_->db(), "count");
     *count = sqlite3_column_int64(st.get(), 0);
     if (cacheable) store_->StoreCount(key, change, *count);
-    return Status::OK();
+    return Status::Ok();
   }
 
  private:
@@ -484,7 +484,7 @@ class SqliteSession : public Session {
 
   // Counts the session's first change of a database, so that cached counts of it expire.
   Status MarkChanged(int64_t table_id) {
-    if (!changed_.insert(table_id).second) return Status::OK();
+    if (!changed_.insert(table_id).second) return Status::Ok();
     change_counts_.erase(table_id);
     return c_->Run("UPDATE vyn_databases SET change_count=change_count+1 WHERE id=?", {table_id});
   }
@@ -501,14 +501,14 @@ class SqliteSession : public Session {
       if (sqlite3_step(version.get()) != SQLITE_ROW) return EngineError(c_->db(), "schema");
       schema_version = sqlite3_column_int64(version.get(), 0);
       for (char c : name) key.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
-      if (store_->LookupTable(key, schema_version, table)) return Status::OK();
+      if (store_->LookupTable(key, schema_version, table)) return Status::Ok();
     }
     Table found;
     Status s = ReadTable(name, &found);
     if (!s.ok()) return s;
     if (!schema_changed_) store_->StoreTable(key, schema_version, found);
     *table = std::move(found);
-    return Status::OK();
+    return Status::Ok();
   }
 
   // One statement reads the database and its fields; it also notes the change counter, which
@@ -544,7 +544,7 @@ class SqliteSession : public Session {
     if (rc != SQLITE_DONE) return EngineError(c_->db(), "find database");
     if (!any) return Status::NotFound("no such database");
     *table = std::move(found);
-    return Status::OK();
+    return Status::Ok();
   }
 
   Status AddFieldSteps(const Table& table, std::string_view name, uint32_t descriptor) {
@@ -615,7 +615,7 @@ Status SqliteStore::Begin(std::unique_ptr<Session>* session) {
   s = fresh->Start();
   if (!s.ok()) return s;
   *session = std::move(fresh);
-  return Status::OK();
+  return Status::Ok();
 }
 
 SqliteCursor::SqliteCursor(SqliteSession* session, Table table, CompiledQuery query)
@@ -690,7 +690,7 @@ Status SqliteCursor::Fetch(Row* row) {
   if (rc == SQLITE_ROW) {
     TakeRow(live_.get(), row, /*eager=*/false);
     live_row_ = row->id;
-    return Status::OK();
+    return Status::Ok();
   }
   Park();
   if (rc == SQLITE_DONE) return Status::NotFound("no such record");
@@ -715,11 +715,11 @@ void SqliteCursor::TakeRow(sqlite3_stmt* stmt, Row* row, bool eager) {
 }
 
 Status SqliteCursor::Load(Row* row, size_t field) {
-  if (row->IsLoaded(field)) return Status::OK();
+  if (row->IsLoaded(field)) return Status::Ok();
   if (live_valid_ && live_row_ != 0 && live_row_ == row->id) {
     ReadColumn(live_.get(), static_cast<int>(field + 1), &row->values[field]);
     row->loaded[field] = 1;
-    return Status::OK();
+    return Status::Ok();
   }
   // The statement has moved on (or given way to a write): read what is missing by identity.
   Statement st;
@@ -733,7 +733,7 @@ Status SqliteCursor::Load(Row* row, size_t field) {
     if (!row->IsLoaded(i)) ReadColumn(st.get(), static_cast<int>(i + 1), &row->values[i]);
   }
   row->loaded.clear();
-  return Status::OK();
+  return Status::Ok();
 }
 
 Status SqliteCursor::Step(bool forward, Row* row) {
@@ -766,7 +766,7 @@ Status SqliteCursor::MoveTo(int64_t id, Row* row) {
   if (rc == SQLITE_DONE) return Status::NotFound("no such record");
   if (rc != SQLITE_ROW) return EngineError(session_->connection()->db(), "move to");
   TakeRow(st.get(), row, /*eager=*/true);
-  return Status::OK();
+  return Status::Ok();
 }
 
 Status SqliteCursor::Count(int64_t* count) { return session_->CountWhere(table_, query_, count); }
@@ -778,7 +778,7 @@ Status OpenSqliteStore(const std::filesystem::path& file, std::unique_ptr<Store>
   Status s = opened->Init();
   if (!s.ok()) return s;
   *store = std::move(opened);
-  return Status::OK();
+  return Status::Ok();
 }
 
 }  // namespace host::store

@@ -36,7 +36,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "host/store/status.h"
+#include "host/status.h"
 #include "host/store/store.h"
 
 namespace host::store {

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "host/store/query.h"
-#include "host/store/status.h"
+#include "host/status.h"
 #include "host/store/value.h"
 
 namespace host::store {

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/store/status.h"
+#include "host/status.h"
 #include "host/store/value.h"
 
 namespace host::store::detail {
