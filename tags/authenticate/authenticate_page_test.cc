@@ -238,9 +238,9 @@ TEST_F(AuthenticatePageTest, DemoPages) {
   ASSERT_FALSE(registered.failed) << Errors(registered);
   EXPECT_NE(std::string::npos, registered.body.find("Welcome, margo"));
 
-  const std::string members = DemoPage("index.html");
-  EXPECT_EQ(401, Page(members).status);
-  Response in = Page(members, WithBasic("/members/index.html", "margo", "Tulip-42"));
+  const std::string members = DemoPage("private.html");
+  EXPECT_EQ(401, Page(members, At("/members/private.html")).status);
+  Response in = Page(members, WithBasic("/members/private.html", "margo", "Tulip-42"));
   ASSERT_FALSE(in.failed) << Errors(in);
   EXPECT_NE(std::string::npos, in.body.find("Members only"));
   EXPECT_FALSE(LoginCookie(in).empty());
@@ -269,7 +269,7 @@ TEST_F(AuthenticatePageTest, DemoPages) {
   change.form = {{"username", "margo"}, {"password", "Tulip-42"}, {"newPassword", "Rose-7"}};
   Response changed = Page(DemoPage("password-changed.html"), change);
   ASSERT_FALSE(changed.failed) << Errors(changed);
-  EXPECT_FALSE(Page(members, WithBasic("/members/index.html", "margo", "Rose-7")).failed);
+  EXPECT_FALSE(Page(members, WithBasic("/members/private.html", "margo", "Rose-7")).failed);
 
   // An empty registration form adds nobody.
   Request empty = At("/members/registered.html");

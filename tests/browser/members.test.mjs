@@ -121,9 +121,9 @@ test('register, log in with Basic credentials, come back with the cookie, lose i
   const anonymous = await visitor.newPage();
   // A browser page without credentials would open its login prompt; the context's own request
   // client shows the answer as it is.
-  const refused = await visitor.request.get(`${baseUrl}/members/index.html`);
+  const refused = await visitor.request.get(`${baseUrl}/members/private.html`);
   assert.equal(refused.status(), 401);
-  assert.equal(refused.headers()['www-authenticate'], 'Basic realm="/members/index.html"');
+  assert.equal(refused.headers()['www-authenticate'], 'Basic realm="/members/private.html"');
   assert.doesNotMatch(await refused.text(), /signed-in members/);
 
   const registered = await submit(anonymous, '/members/register.html',
@@ -134,10 +134,10 @@ test('register, log in with Basic credentials, come back with the cookie, lose i
 
   const member = await browser.newContext({ httpCredentials: { username: user, password } });
   const page = await member.newPage();
-  const opened = await page.goto(`${baseUrl}/members/index.html`);
+  const opened = await page.goto(`${baseUrl}/members/private.html`);
   assert.equal(opened.status(), 200);
   assert.match(await page.locator('#welcome').textContent(), /signed-in members/);
-  const cookies = (await member.cookies()).filter((c) => c.name === '/members/index.html');
+  const cookies = (await member.cookies()).filter((c) => c.name === '/members/private.html');
   assert.equal(cookies.length, 1, 'the login cookie is set');
   await member.close();
 
@@ -145,7 +145,7 @@ test('register, log in with Basic credentials, come back with the cookie, lose i
   const returning = await browser.newContext();
   await returning.addCookies(cookies);
   const again = await returning.newPage();
-  assert.equal((await again.goto(`${baseUrl}/members/index.html`)).status(), 200);
+  assert.equal((await again.goto(`${baseUrl}/members/private.html`)).status(), 200);
 
   const deleter = await browser.newContext();
   const del = await deleter.newPage();
@@ -153,7 +153,7 @@ test('register, log in with Basic credentials, come back with the cookie, lose i
   assert.equal(gone.status(), 200);
   await deleter.close();
 
-  const refusedNow = await returning.request.get(`${baseUrl}/members/index.html`);
+  const refusedNow = await returning.request.get(`${baseUrl}/members/private.html`);
   assert.equal(refusedNow.status(), 401);
   await returning.close();
 });
@@ -177,10 +177,22 @@ test('the forgotten password is mailed and a changed password takes effect', asy
 
   const oldPw = await browser.newContext({ httpCredentials: { username: 'lee', password: 'first-pw' } });
   const p1 = await oldPw.newPage();
-  assert.equal((await p1.goto(`${baseUrl}/members/index.html`)).status(), 401);
+  assert.equal((await p1.goto(`${baseUrl}/members/private.html`)).status(), 401);
   await oldPw.close();
   const newPw = await browser.newContext({ httpCredentials: { username: 'lee', password: 'second-pw' } });
   const p2 = await newPw.newPage();
-  assert.equal((await p2.goto(`${baseUrl}/members/index.html`)).status(), 200);
+  assert.equal((await p2.goto(`${baseUrl}/members/private.html`)).status(), 200);
   await newPw.close();
+});
+
+test('the members\' area links its pages, and each open one answers', async () => {
+  const ctx = await browser.newContext();
+  const page = await ctx.newPage();
+  assert.equal((await page.goto(`${baseUrl}/members/index.html`)).status(), 200);
+  const hrefs = await page.locator('#members a').evaluateAll((as) => as.map((a) => a.href));
+  assert.deepEqual(hrefs.map((h) => new URL(h).pathname), ['/members/private.html',
+    '/members/register.html', '/members/password.html', '/members/forgot.html',
+    '/members/admin.html']);
+  for (const href of hrefs.slice(1, 4)) assert.equal((await ctx.request.get(href)).status(), 200, href);
+  await ctx.close();
 });
