@@ -3,7 +3,9 @@
 #   1. the page without the tag;
 #   2. the page with the tag, opened with HTTP Basic credentials;
 #   3. the page with the tag, opened with the login cookie alone (the tag sends it again, as a
-#      page with setCookie does on every login).
+#      page with setCookie does on every login);
+#   4. the page with the tag in mode "authenticateIPOnly": the tag's database session and the IP
+#      test without a login, the floor under any tag that opens a database.
 # The user database is the embedded SQLite store with a handful of users. Prints requests/s and
 # p99 latency side by side, and each protected run as a fraction of the open page.
 #   bench/auth_http.sh [SECONDS]      (default 10 per run; measures, never gates anything)
@@ -29,6 +31,7 @@ page() {  # file tag
 }
 page open.html ''
 page protected.html '<vynAuthenticateDB mode="authenticate" group="members" setCookie="true">'
+page ip.html '<vynAuthenticateDB mode="authenticateIPOnly" allowedIP="127.0.0.*">'
 for i in 1 2 3 4 5 6 7 8; do
   page "add$i.html" "<vynAuthenticateDB mode=\"addUser\" username=\"user$i\" \
 password=\"secret$i\" group=\"guests,members\">"
@@ -78,15 +81,17 @@ run() {  # name url [header]
 run open "$base/open.html"
 run basic "$base/protected.html" "$basic"
 run cookie "$base/protected.html" "Cookie: $cookie"
+run ip "$base/ip.html"
 
 echo "| page                           | requests/s |      p99 | vs open |"
 echo "|--------------------------------|-----------:|---------:|--------:|"
-for name in open basic cookie; do
+for name in open basic cookie ip; do
   ratio=$(awk -v a="${rps[$name]}" -v b="${rps[open]}" 'BEGIN {printf "%.2fx", a / b}')
   case $name in
     open) label="no tag" ;;
     basic) label="vynAuthenticateDB, Basic" ;;
     cookie) label="vynAuthenticateDB, login cookie" ;;
+    ip) label="vynAuthenticateDB, IP test only" ;;
   esac
   printf '| %-30s | %10s | %8s | %7s |\n' "$label" "${rps[$name]}" "${p99[$name]}" "$ratio"
 done
