@@ -122,7 +122,7 @@ VYNFileSpecification::VYNFileSpecification(const VYNString& path) : VYNFileSyste
 }
 
 bool VYNFileSpecification::Delete() {
-  // unlink, not remove: a file specification must never take an empty folder with it.
+  // unlink, not remove: deleting a file must never take an empty folder with it.
   return !path_.IsEmpty() && ::unlink(FullPath().CString()) == 0;
 }
 

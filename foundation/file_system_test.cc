@@ -257,7 +257,7 @@ TEST_F(FileSystemTest, OpenModesAndSharing) {
   EXPECT_EQ(nullptr, file.Open(VYN_CODE('R', 'd', 'W', 'r'))) << "unknown mode";
 }
 
-// A folder is not a file: even reaching it by a copied specification, Open refuses it.
+// A folder is not a file: even reached through a copied VYNFileSpecification, Open refuses it.
 TEST_F(FileSystemTest, OpenRefusesAFolder) {
   VYNFileSpecification file(V(Path("later")));
   fs::create_directory(Path("later"));
