@@ -95,9 +95,12 @@ test('a visitor signs the book and sees the entry at the top', async (t) => {
   assert.equal(await page.locator('#prev').isVisible(), false);
   assert.equal(await page.locator('#next').isVisible(), false);
 
-  // Reading the book adds nothing to it.
+  // Reading the book adds nothing to it, on either page.
   await page.reload();
   await page.goto(`${book}/index.html?page=1`);
+  await page.goto(`${book}/sign.html`);
+  assert.deepEqual(await names(page), ['Grace', 'Ada']);
+  await page.goto(`${book}/index.html`);
   assert.deepEqual(await names(page), ['Grace', 'Ada']);
   await page.close();
 });
@@ -106,7 +109,7 @@ test('25 entries are paged 10 at a time, newest first', async (t) => {
   const book = await startHost(t);
   for (let i = 1; i <= 25; i++) {
     const r = await context.request.post(`${book}/sign.html`,
-      { form: { name: `Visitor ${i}`, message: `Message ${i}` } });
+      { form: { name: `Visitor ${i}`, message: `Message ${i}`, mode: 'submitAndDisplay' } });
     assert.equal(r.status(), 200);
   }
   const visitors = (from, to) => {
