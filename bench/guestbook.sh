@@ -7,6 +7,8 @@
 # (build-release/, -O2). Prints requests/s, p50 and p99 latency and failed responses per run, and the
 # vynhost/PHP ratios.
 #   bench/guestbook.sh [SECONDS]     (default 10 per run; measures, never gates anything)
+#   GUESTBOOK_PHP_INDEXES=per-field  gives the PHP store one index per field, as vynhost's store
+#                                    has, in place of one index on (GuestbookName, Display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
@@ -55,7 +57,7 @@ rm "$work/site/fill.html"
 # --- PHP: the anchor pages, their store with the same entries, PHP-FPM and nginx.
 mkdir -p "$work/php" "$work/nginx/logs"
 cp bench/guestbook-php/{common,shell,display,sign}.php "$work/php/"
-php bench/guestbook-php/setup.php "$work/php-data.sqlite" "$entries"
+php bench/guestbook-php/setup.php "$work/php-data.sqlite" "$entries" "${GUESTBOOK_PHP_INDEXES:-composite}"
 chmod -R a+rwX "$work"
 cat >"$work/php-fpm.conf" <<CONF
 [global]
@@ -111,6 +113,7 @@ curl -sf -o "$work/php-page.html" "http://127.0.0.1:$php_port/display"
 grep -q "Entries 1&ndash;20 of $entries" "$work/vyn-page.html"
 cmp "$work/vyn-page.html" "$work/php-page.html"
 echo "first page: $(wc -c <"$work/vyn-page.html") bytes, the same from both servers"
+echo "PHP store indexes: ${GUESTBOOK_PHP_INDEXES:-composite}; vynhost: one per indexed field"
 
 declare -A rps
 run() {  # name server url [wrk options]
