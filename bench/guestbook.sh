@@ -7,12 +7,15 @@
 # (build-release/, -O2). Prints requests/s, p50 and p99 latency and failed responses per run, and the
 # vynhost/PHP ratios.
 #   bench/guestbook.sh [SECONDS]     (default 10 per run; measures, never gates anything)
+#   GUESTBOOK_WORKERS=N              vynhost's page workers and PHP-FPM's processes (default 8,
+#                                    vynhost's default)
 #   GUESTBOOK_PHP_INDEXES=per-field  gives the PHP store one index per field, as vynhost's store
 #                                    has, in place of one index on (GuestbookName, Display)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 entries=1000
+workers=${GUESTBOOK_WORKERS:-8}
 scripts/deps.sh build bench
 # Release at -O2: GCC 12 at -O3 raises a false -Wrestrict inside std::string (warnings are errors).
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -67,7 +70,7 @@ daemonize = no
 listen = $work/php-fpm.sock
 listen.mode = 0666
 pm = static
-pm.max_children = 8
+pm.max_children = $workers
 $([ "$(id -u)" -eq 0 ] && printf 'user = nobody\ngroup = nogroup\n' || true)
 php_admin_value[opcache.enable] = 1
 php_admin_value[opcache.validate_timestamps] = 0
@@ -102,7 +105,8 @@ wait_port "$php_port"
 
 vyn_port=$(free_port)
 build-release/host/vynhost serve --site "$work/site" --data "$work/vyn-data" \
-  --listen "127.0.0.1:$vyn_port" --module build-release/module/libannex.so --quiet \
+  --listen "127.0.0.1:$vyn_port" --workers "$workers" --module build-release/module/libannex.so \
+  --quiet \
   >/dev/null 2>"$work/vynhost.log" &
 pids+=($!)
 wait_port "$vyn_port"
@@ -114,6 +118,7 @@ grep -q "Entries 1&ndash;20 of $entries" "$work/vyn-page.html"
 cmp "$work/vyn-page.html" "$work/php-page.html"
 echo "first page: $(wc -c <"$work/vyn-page.html") bytes, the same from both servers"
 echo "PHP store indexes: ${GUESTBOOK_PHP_INDEXES:-composite}; vynhost: one per indexed field"
+echo "$workers vynhost page workers, $workers PHP-FPM processes"
 
 declare -A rps
 run() {  # name server url [wrk options]
