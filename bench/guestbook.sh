@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The guest book page on vynhost against the same page in PHP (nginx + PHP-FPM + PDO SQLite),
+# with wrk (32 connections, keep-alive), 1,000 entries in the book, 20 shown:
+#   display             GET of the first page
+#   submit and display  POST of a name and a message, then the first page (bench/guestbook-post.lua)
+# Both pages share one ~2 KB shell (bench/guestbook-php/shell.php). vynhost is a Release build
+# (build-release/, -O2). Prints requests/s, p50 and p99 latency and failed responses per run, and the
+# vynhost/PHP ratios.
+#   bench/guestbook.sh [SECONDS]     (default 10 per run; measures, never gates anything)
+#   GUESTBOOK_WORKERS=N              vynhost's page workers and PHP-FPM's processes (default 8,
+#                                    vynhost's default)
+#   GUESTBOOK_PHP_INDEXES=per-field  gives the PHP store one index per field, as vynhost's store
+#                                    has, in place of one index on (GuestbookName, Display)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-10}
+entries=1000
+workers=${GUESTBOOK_WORKERS:-8}
+scripts/deps.sh build bench
+# Release at -O2: GCC 12 at -O3 raises a false -Wrestrict inside std::string (warnings are errors).
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+cmake --build build-release -j "$(nproc)" --target vynhost annex >/dev/null
+root=$(pwd)
+
+work=$(mktemp -d)
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
+shell_part() { php -r 'require $argv[1]; echo constant($argv[2]);' "$root/bench/guestbook-php/shell.php" "$1"; }
+
+# --- vynhost: the same shell around the tag; the figures from its page variables.
+mkdir -p "$work/site" "$work/vyn-data"
+figures=$(shell_part SHELL_FIGURES | sed \
+  -e "s/@COUNT@/{vynGet name='gb_ResultCount'}/; s/@FIRST@/{vynGet name='gb_FirstIndex'}/" \
+  -e "s/@LAST@/{vynGet name='gb_LastIndex'}/; s/@PREV@/{vynGet name='gb_PrevPage'}/" \
+  -e "s/@NEXT@/{vynGet name='gb_NextPage'}/")
+tag="<vynGuestbookDB name=\"Bench\" resultsPerPage=\"20\" page=\"{vynArg name='page' default='1'}\" resultVariableName=\"gb\""
+entry='<div class="entry"><p><b>{vynArg name="name"}</b></p><p>{vynArg name="message"}</p></div>'
+{ shell_part SHELL_HEAD; printf '%s' "$tag mode=\"display\"></vynGuestbookDB>"; echo "$figures"
+  shell_part SHELL_FOOT; } >"$work/site/display.html"
+{ shell_part SHELL_HEAD; printf '%s' "$tag mode=\"submitAndDisplay\">$entry</vynGuestbookDB>"
+  echo "$figures"; shell_part SHELL_FOOT; } >"$work/site/sign.html"
+# The book's entries, stored through the tag: one page of $entries submit tags, rendered once.
+for i in $(seq "$entries"); do
+  printf '<vynGuestbookDB name="Bench" mode="submit"><div class="entry"><p><b>Visitor %d</b></p><p>Message number %d: a short line of text a visitor left in the book.</p></div></vynGuestbookDB>\n' "$i" "$i"
+done >"$work/site/fill.html"
+build-release/host/vynhost render /fill.html --site "$work/site" --data "$work/vyn-data" \
+  --module build-release/module/libannex.so >/dev/null 2>&1
+rm "$work/site/fill.html"
+
+# --- PHP: the anchor pages, their store with the same entries, PHP-FPM and nginx.
+mkdir -p "$work/php" "$work/nginx/logs"
+cp bench/guestbook-php/{common,shell,display,sign}.php "$work/php/"
+php bench/guestbook-php/setup.php "$work/php-data.sqlite" "$entries" "${GUESTBOOK_PHP_INDEXES:-composite}"
+chmod -R a+rwX "$work"
+cat >"$work/php-fpm.conf" <<CONF
+[global]
+error_log = $work/php-fpm.log
+daemonize = no
+[bench]
+listen = $work/php-fpm.sock
+listen.mode = 0666
+pm = static
+pm.max_children = $workers
+$([ "$(id -u)" -eq 0 ] && printf 'user = nobody\ngroup = nogroup\n' || true)
+php_admin_value[opcache.enable] = 1
+php_admin_value[opcache.validate_timestamps] = 0
+CONF
+php_fpm=$(command -v php-fpm8.2 || ls /usr/sbin/php-fpm* | head -1)
+$php_fpm -R -F -y "$work/php-fpm.conf" -c /etc/php/8.2/fpm/php.ini &
+pids+=($!)
+php_port=$(free_port)
+cat >"$work/nginx/nginx.conf" <<CONF
+worker_processes auto;
+error_log $work/nginx/logs/error.log;
+pid $work/nginx/nginx.pid;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 1000000;
+  server {
+    listen 127.0.0.1:$php_port;
+    location ~ ^/(display|sign)\$ {
+      include /etc/nginx/fastcgi_params;
+      fastcgi_param SCRIPT_FILENAME $work/php/\$1.php;
+      fastcgi_param GUESTBOOK_DB $work/php-data.sqlite;
+      fastcgi_pass unix:$work/php-fpm.sock;
+    }
+  }
+}
+CONF
+for _ in $(seq 100); do [ -S "$work/php-fpm.sock" ] && break; sleep 0.1; done
+nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
+pids+=($!)
+wait_port "$php_port"
+
+vyn_port=$(free_port)
+build-release/host/vynhost serve --site "$work/site" --data "$work/vyn-data" \
+  --listen "127.0.0.1:$vyn_port" --workers "$workers" --module build-release/module/libannex.so \
+  --quiet \
+  >/dev/null 2>"$work/vynhost.log" &
+pids+=($!)
+wait_port "$vyn_port"
+
+# Both servers must send the same first page, byte for byte, before anything is measured.
+curl -sf -o "$work/vyn-page.html" "http://127.0.0.1:$vyn_port/display.html"
+curl -sf -o "$work/php-page.html" "http://127.0.0.1:$php_port/display"
+grep -q "Entries 1&ndash;20 of $entries" "$work/vyn-page.html"
+cmp "$work/vyn-page.html" "$work/php-page.html"
+echo "first page: $(wc -c <"$work/vyn-page.html") bytes, the same from both servers"
+echo "PHP store indexes: ${GUESTBOOK_PHP_INDEXES:-composite}; vynhost: one per indexed field"
+echo "$workers vynhost page workers, $workers PHP-FPM processes"
+
+declare -A rps
+run() {  # name server url [wrk options]
+  local out p50 p99 bad
+  wrk -t2 -c32 -d2s "${@:4}" "$3" >/dev/null  # warm-up
+  out=$(wrk -t2 -c32 -d"${seconds}s" --latency "${@:4}" "$3")
+  rps[$1 $2]=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
+  p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
+  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
+  bad=$(awk '/Non-2xx/ {n += $NF} /Socket errors/ {gsub(/,/, ""); n += $4 + $6 + $8 + $10}
+             END {print n + 0}' <<<"$out")
+  printf '| %-18s | %-7s | %10s | %8s | %8s | %6s |\n' "$1" "$2" "${rps[$1 $2]}" "$p50" "$p99" "$bad"
+}
+post=(-s bench/guestbook-post.lua)
+echo "| run                | server  | requests/s |      p50 |      p99 | failed |"
+echo "|--------------------|---------|-----------:|---------:|---------:|-------:|"
+run display vynhost "http://127.0.0.1:$vyn_port/display.html"
+run display PHP "http://127.0.0.1:$php_port/display"
+run "submit and display" vynhost "http://127.0.0.1:$vyn_port/sign.html" "${post[@]}"
+run "submit and display" PHP "http://127.0.0.1:$php_port/sign" "${post[@]}"
+for r in display "submit and display"; do
+  awk -v a="${rps[$r vynhost]}" -v b="${rps[$r PHP]}" -v r="$r" \
+    'BEGIN {printf "%s: vynhost / PHP = %.2fx\n", r, a / b}'
+done
