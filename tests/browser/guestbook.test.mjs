@@ -6,28 +6,19 @@
 // Screenshots go to tests/browser/artifacts/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { chromiumOptions, root, startVynhost, stopVynhost } from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-const build = path.resolve(root, process.env.VYN_BUILD_DIR || 'build');
-const artifacts = path.join(here, 'artifacts');
+const artifacts = path.join(root, 'tests/browser/artifacts');
 let work, context;
 
 before(async () => {
   work = mkdtempSync(path.join(tmpdir(), 'vynhost-guestbook-'));
   mkdirSync(artifacts, { recursive: true });
-  context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: process.env.VYN_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  context = await chromium.launchPersistentContext(path.join(work, 'profile'), chromiumOptions);
 });
 
 after(async () => {
@@ -38,29 +29,9 @@ after(async () => {
 // Starts vynhost on the demo site with an empty data folder; it stops when the test ends.
 async function startHost(t) {
   const data = mkdtempSync(path.join(work, 'data-'));
-  const server = spawn(path.join(build, 'host/vynhost'), [
-    'serve', '--site', path.join(root, 'examples/site'), '--data', data,
-    '--listen', '127.0.0.1:0', '--module', path.join(build, 'module/libannex.so'), '--quiet',
-  ], { stdio: ['ignore', 'pipe', 'inherit'] });
-  t.after(async () => {
-    if (server.exitCode !== null) return;
-    const exited = new Promise((resolve) => server.on('exit', resolve));
-    server.kill('SIGTERM');
-    await exited;
-  });
-  return new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('vynhost did not start')), 20000);
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/at (http:\/\/127\.0\.0\.1:\d+)\//);
-      if (m) {
-        clearTimeout(timer);
-        resolve(`${m[1]}/guestbook`);
-      }
-    });
-    server.on('exit', (code) => reject(new Error(`vynhost exited with ${code}`)));
-  });
+  const { server, baseUrl } = await startVynhost({ site: path.join(root, 'examples/site'), data });
+  t.after(() => stopVynhost(server));
+  return `${baseUrl}/guestbook`;
 }
 
 // Signs the book through the form on the display page, as a visitor does.

@@ -7,16 +7,13 @@
 // vynhost runs on 127.0.0.1 with a port the system picks. VYN_BUILD_DIR names the build.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { chromiumOptions, root, startVynhost, stopVynhost } from './harness.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const build = path.resolve(root, process.env.VYN_BUILD_DIR || 'build');
 const user = 'margo';
 const password = 'Tulip-42';
 const email = 'margo@example.test';
@@ -73,38 +70,13 @@ before(async () => {
   // Deleting users is the console's work; the test has a page of its own for it.
   writeFileSync(path.join(site, 'members/delete-for-test.html'),
     '<vynAuthenticateDB mode="deleteUser" username="{vynArg name="username"}"><p id="deleted">gone</p>');
-  server = spawn(path.join(build, 'host/vynhost'), [
-    'serve', '--site', site, '--data', path.join(work, 'data'), '--listen', '127.0.0.1:0',
-    '--module', path.join(build, 'module/libannex.so'), '--quiet',
-  ], { stdio: ['ignore', 'pipe', 'inherit'] });
-  baseUrl = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('vynhost did not start')), 20000);
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/at (http:\/\/127\.0\.0\.1:\d+)\//);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    server.on('exit', (code) => reject(new Error(`vynhost exited with ${code}`)));
-  });
-  browser = await chromium.launch({
-    executablePath: process.env.VYN_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  ({ server, baseUrl } = await startVynhost({ site, data: path.join(work, 'data') }));
+  browser = await chromium.launch(chromiumOptions);
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server && server.exitCode === null) {
-    const exited = new Promise((resolve) => server.on('exit', resolve));
-    server.kill('SIGTERM');
-    await exited;
-  }
+  await stopVynhost(server);
   if (smtp) smtp.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });

@@ -5,15 +5,12 @@
 // 127.0.0.1 with a port the system picks. VYN_BUILD_DIR names the build (default: build).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { build, chromiumOptions, root, startVynhost, stopVynhost } from './harness.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const build = path.resolve(root, process.env.VYN_BUILD_DIR || 'build');
 const password = 'browser-test-secret';
 let work, server, baseUrl, context;
 
@@ -24,39 +21,19 @@ before(async () => {
   writeFileSync(path.join(site, 'probe.html'), '<p id="probe">[<probeTag p="on">]</p>');
   const config = path.join(work, 'vynhost.toml');
   writeFileSync(config, `admin_password = "${password}"\n`);
-  server = spawn(path.join(build, 'host/vynhost'), [
-    'serve', '--site', site, '--data', path.join(work, 'data'), '--listen', '127.0.0.1:0',
-    '--module', path.join(build, 'host/libvyn_probe_module.so'), '--config', config, '--quiet',
-  ], { stdio: ['ignore', 'pipe', 'inherit'] });
-  baseUrl = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('vynhost did not start')), 20000);
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/at (http:\/\/127\.0\.0\.1:\d+)\//);
-      if (m) {
-        clearTimeout(timer);
-        resolve(m[1]);
-      }
-    });
-    server.on('exit', (code) => reject(new Error(`vynhost exited with ${code}`)));
-  });
+  ({ server, baseUrl } = await startVynhost({
+    site, data: path.join(work, 'data'), config,
+    module: path.join(build, 'host/libvyn_probe_module.so'),
+  }));
   context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: process.env.VYN_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    ...chromiumOptions,
     httpCredentials: { username: 'admin', password },
   });
 });
 
 after(async () => {
   if (context) await context.close();
-  if (server && server.exitCode === null) {
-    const exited = new Promise((resolve) => server.on('exit', resolve));
-    server.kill('SIGTERM');
-    await exited;
-  }
+  await stopVynhost(server);
   if (work) rmSync(work, { recursive: true, force: true });
 });
 

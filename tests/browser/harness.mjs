@@ -1,0 +1,47 @@
+// What every browser test shares: where the build is, starting and stopping vynhost on a port the
+// system picks, and how Chromium is launched on this machine (Debian's, headless, no background
+// networking: the machine has no network beyond loopback).
+import { spawn } from 'node:child_process';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const build = path.resolve(root, process.env.VYN_BUILD_DIR || 'build');
+export const annexModule = path.join(build, 'module/libannex.so');
+
+export const chromiumOptions = {
+  executablePath: process.env.VYN_CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+};
+
+// Starts `vynhost serve` on 127.0.0.1:0 and resolves to { server, baseUrl } once it listens.
+export function startVynhost({ site, data, module = annexModule, config }) {
+  const args = ['serve', '--site', site, '--data', data, '--listen', '127.0.0.1:0',
+    '--module', module, '--quiet'];
+  if (config) args.push('--config', config);
+  const server = spawn(path.join(build, 'host/vynhost'), args,
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error('vynhost did not start')), 20000);
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = out.match(/at (http:\/\/127\.0\.0\.1:\d+)\//);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ server, baseUrl: m[1] });
+      }
+    });
+    server.on('exit', (code) => reject(new Error(`vynhost exited with ${code}`)));
+  });
+}
+
+// Stops a vynhost started above (SIGTERM: in-flight requests finish) and waits for it.
+export async function stopVynhost(server) {
+  if (!server || server.exitCode !== null) return;
+  const exited = new Promise((resolve) => server.on('exit', resolve));
+  server.kill('SIGTERM');
+  await exited;
+}
