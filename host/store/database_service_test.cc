@@ -581,6 +581,65 @@ TEST_F(ServiceTest, SearchCountFollowsChanges) {
   EXPECT_EQ(0u, db_->Trm());
 }
 
+// A session that adds records and counts a search in the same session (a guest book's
+// "submitAndDisplay") reuses the count cached before it; whatever happens around it, every count
+// stays exact.
+TEST_F(ServiceTest, CountsAfterTheSessionsOwnInsertsStayExact) {
+  ASSERT_EQ(0u, db_->Ini());
+  uint32_t h = OpenPeople();
+  for (int i = 0; i < 5; ++i) AddPerson(h, "p" + std::to_string(i), i, i % 2 ? "1" : "0");
+  ASSERT_EQ(0u, db_->Trm());
+  uint32_t shown = 2;  // p1, p3
+
+  static const struct {
+    const char* step;  // what the session does
+    const char* display;  // of the records it adds
+  } kSteps[] = {
+      {"count", ""},        {"add-count", "1"}, {"add-count", "0"},
+      {"add-count-add", "1"},  // the count taken between the adds is not the final one
+      {"add-add-count", "1"}, {"count-add", "1"}, {"count", ""},
+      {"add-count-rollback", "1"}, {"count", ""}, {"add-update-count", "1"},
+      {"add-count", "1"}, {"count", ""},
+  };
+  int serial = 0;
+  for (const auto& c : kSteps) {
+    Renew();
+    ASSERT_EQ(0u, db_->Ini());
+    h = OpenPeople();
+    std::string step = c.step;
+    for (size_t at = 0; at <= step.size();) {
+      size_t end = step.find('-', at);
+      std::string part = step.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? step.size() + 1 : end + 1;
+      if (part == "add") {
+        AddPerson(h, "n" + std::to_string(serial++), 0, c.display);
+        if (std::string(c.display) == "1" && step.find("rollback") == std::string::npos) ++shown;
+      } else if (part == "update") {
+        // Hides the first shown record: p1.
+        ASSERT_EQ(0u, db_->Search(h, "Name='p1'"));
+        ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
+        ASSERT_EQ(0u, db_->SetText(h, "Display", "0"));
+        ASSERT_EQ(0u, db_->Do(VYN_VRUp, h));
+        --shown;
+      } else if (part == "count") {
+        ASSERT_EQ(0u, db_->Search(h, "Display='1'"));
+        uint32_t in_session = shown;
+        if (step.find("rollback") != std::string::npos) ++in_session;
+        EXPECT_EQ(in_session, db_->CountOf(VYN_VSRC, h)) << c.step;
+      }
+    }
+    if (step.find("rollback") == std::string::npos) {
+      ASSERT_EQ(0u, db_->Trm());
+    }
+    Renew();  // a session left open is rolled back
+    ASSERT_EQ(0u, db_->Ini());
+    h = OpenPeople();
+    ASSERT_EQ(0u, db_->Search(h, "Display='1'"));
+    EXPECT_EQ(shown, db_->CountOf(VYN_VSRC, h)) << "after " << c.step;
+    ASSERT_EQ(0u, db_->Trm());
+  }
+}
+
 TEST_F(ServiceTest, DataSourcesComeFromTheConfiguration) {
   EXPECT_EQ(kCodeUnknownDataSource, db_->Ini("Nowhere,user,secret"));
   EXPECT_EQ(kCodeNoSession, db_->Trm());

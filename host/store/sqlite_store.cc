@@ -27,6 +27,7 @@ using detail::TicketLock;
 
 constexpr size_t kMaxIdleConnections = 16;  // pool size kept between sessions
 constexpr size_t kMaxCachedCounts = 4096;   // search counts (and tables) kept, then emptied
+constexpr size_t kMaxCountedInserts = 64;   // a session's own inserts counted one by one
 // A database's planner statistics are gathered again once this many records were added since
 // the last time and the database at least doubled (so the work stays linear in its growth).
 constexpr int64_t kAnalyzeAfterInserts = 1000;
@@ -241,7 +242,14 @@ class SqliteSession : public Session {
     Status s = c_->Run("COMMIT", {});
     if (!s.ok()) c_->Run("ROLLBACK", {});
     active_ = false;
-    if (s.ok()) UpdateStatistics();
+    if (s.ok()) {
+      // Still under the writer lock: no other session can change the counts before they are
+      // stored.
+      for (const auto& [key, change, count] : counts_after_commit_) {
+        store_->StoreCount(key, change, count);
+      }
+      UpdateStatistics();
+    }
     End();
     return s;
   }
@@ -325,7 +333,7 @@ class SqliteSession : public Session {
   Status Insert(const Table& table, const std::vector<Value>& values, int64_t* id) override {
     if (values.size() != table.fields.size()) return Status::Invalid("value count");
     ParkCursors();
-    Status s = MarkChanged(table.id);
+    Status s = MarkChanged(table.id, /*insert=*/true);
     if (!s.ok()) return s;
     std::string sql = "INSERT INTO " + TableName(table.id);
     if (table.fields.empty()) {
@@ -343,6 +351,8 @@ class SqliteSession : public Session {
     if (!s.ok()) return s;
     *id = sqlite3_last_insert_rowid(c_->db());
     ++inserted_[table.id];
+    auto only = insert_only_.find(table.id);
+    if (only != insert_only_.end()) only->second.ids.push_back(*id);
     return Status::Ok();
   }
 
@@ -425,17 +435,51 @@ class SqliteSession : public Session {
       key = std::to_string(table.id) + ":" + query.cache_key;
       if (store_->LookupCount(key, change, count)) return Status::Ok();
     }
+    auto only = cacheable ? insert_only_.end() : insert_only_.find(table.id);
+    if (only != insert_only_.end() && !schema_changed_) {
+      // Once this session commits, the database's change count is the one it read plus one, and
+      // its records are those counted then plus the ones this session added.
+      key = std::to_string(table.id) + ":" + query.cache_key;
+      int64_t before = 0;
+      if (only->second.ids.size() <= kMaxCountedInserts &&
+          store_->LookupCount(key, only->second.base_change, &before)) {
+        int64_t added = 0;
+        Status s = CountAmong(table, query, only->second.ids, &added);
+        if (!s.ok()) return s;
+        *count = before + added;
+      } else {
+        Status s = CountAmong(table, query, {}, count);
+        if (!s.ok()) return s;
+      }
+      counts_after_commit_.push_back({key, only->second.base_change + 1, *count});
+      return Status::Ok();
+    }
+    Status s = CountAmong(table, query, {}, count);
+    if (!s.ok()) return s;
+    if (cacheable) store_->StoreCount(key, change, *count);
+    return Status::Ok();
+  }
+
+  // Counts the records matching query, among the given ids only when there are any.
+  Status CountAmong(const Table& table, const CompiledQuery& query,
+                    const std::vector<int64_t>& ids, int64_t* count) {
     std::string sql = "SELECT count(*) FROM " + TableName(table.id);
-    if (!query.where.empty()) sql += " WHERE " + query.where;
+    std::string where = query.where;
+    if (!ids.empty()) {
+      std::string among = "\"id\" IN (";
+      for (size_t i = 0; i < ids.size(); ++i) among += i == 0 ? "?" : ",?";
+      among += ")";
+      where = where.empty() ? among : among + " AND (" + where + ")";
+    }
+    if (!where.empty()) sql += " WHERE " + where;
     Statement st;
     Status s = c_->Prepare(sql, &st);
     if (!s.ok()) return s;
-    for (size_t i = 0; i < query.params.size(); ++i) {
-      Bind(st.get(), static_cast<int>(i + 1), query.params[i]);
-    }
+    int slot = 1;
+    for (int64_t id : ids) sqlite3_bind_int64(st.get(), slot++, id);
+    for (const Value& param : query.params) Bind(st.get(), slot++, param);
     if (sqlite3_step(st.get()) != SQLITE_ROW) return EngineError(c_->db(), "count");
     *count = sqlite3_column_int64(st.get(), 0);
-    if (cacheable) store_->StoreCount(key, change, *count);
     return Status::Ok();
   }
 
@@ -483,8 +527,27 @@ class SqliteSession : public Session {
   }
 
   // Counts the session's first change of a database, so that cached counts of it expire.
-  Status MarkChanged(int64_t table_id) {
-    if (!changed_.insert(table_id).second) return Status::Ok();
+  // A session whose first change of a database is an insert, and that goes on only inserting,
+  // keeps the change count it found, so that counts cached for it stay usable (CountWhere).
+  Status MarkChanged(int64_t table_id, bool insert = false) {
+    // A count taken before this change would be wrong after the commit.
+    const std::string prefix = std::to_string(table_id) + ":";
+    std::erase_if(counts_after_commit_, [&prefix](const CountAfterCommit& c) {
+      return c.key.compare(0, prefix.size(), prefix) == 0;
+    });
+    if (!changed_.insert(table_id).second) {
+      if (!insert) insert_only_.erase(table_id);
+      return Status::Ok();
+    }
+    if (insert) {
+      Statement st;
+      Status s = c_->Prepare("SELECT change_count FROM vyn_databases WHERE id=?", &st);
+      if (!s.ok()) return s;
+      sqlite3_bind_int64(st.get(), 1, table_id);
+      if (sqlite3_step(st.get()) == SQLITE_ROW) {
+        insert_only_[table_id] = InsertOnly{sqlite3_column_int64(st.get(), 0), {}};
+      }
+    }
     change_counts_.erase(table_id);
     return c_->Run("UPDATE vyn_databases SET change_count=change_count+1 WHERE id=?", {table_id});
   }
@@ -604,6 +667,17 @@ class SqliteSession : public Session {
   std::unordered_set<int64_t> changed_;                // databases this session wrote
   std::unordered_map<int64_t, int64_t> change_counts_;  // as read, of databases it did not
   std::unordered_map<int64_t, int64_t> inserted_;  // records added per database
+  struct InsertOnly {
+    int64_t base_change;        // the database's change count when this session began it
+    std::vector<int64_t> ids;   // the records this session added
+  };
+  std::unordered_map<int64_t, InsertOnly> insert_only_;  // databases this session only added to
+  struct CountAfterCommit {
+    std::string key;
+    int64_t change;
+    int64_t count;
+  };
+  std::vector<CountAfterCommit> counts_after_commit_;  // stored once the session commits
   std::unordered_set<SqliteCursor*> cursors_;
 };
 
