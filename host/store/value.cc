@@ -39,6 +39,20 @@ size_t NumberPrefix(std::string_view text, bool* has_fraction) {
   return digits == 0 ? 0 : i;
 }
 
+// The length of the floating-point number at the start of text, given the length of its number
+// part: an exponent is taken too when one follows ("1e5").
+size_t FloatPrefix(std::string_view text, size_t number_length) {
+  size_t end = number_length;
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    size_t j = end + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    size_t k = j;
+    while (k < text.size() && IsDigit(text[k])) ++k;
+    if (k > j) end = k;
+  }
+  return end;
+}
+
 int64_t ClampToInteger(double d) {
   if (std::isnan(d)) return 0;
   if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
@@ -186,15 +200,7 @@ bool ParseLeadingFloat(std::string_view text, double* out) {
   bool has_fraction;
   size_t length = NumberPrefix(text, &has_fraction);
   if (length == 0) return false;
-  // Also take an exponent when one follows ("1e5").
-  size_t end = length;
-  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-    size_t j = end + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    size_t k = j;
-    while (k < text.size() && IsDigit(text[k])) ++k;
-    if (k > j) end = k;
-  }
+  size_t end = FloatPrefix(text, length);
   // from_chars takes no "+".
   size_t sign = text.front() == '+' ? 1 : 0;
   std::string_view full = text.substr(sign, end - sign);
@@ -223,14 +229,7 @@ bool ParseWholeFloat(std::string_view text, double* out) {
   bool has_fraction;
   size_t length = NumberPrefix(text, &has_fraction);
   if (length == 0) return false;
-  size_t end = length;
-  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-    size_t j = end + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    size_t k = j;
-    while (k < text.size() && IsDigit(text[k])) ++k;
-    if (k > j) end = k;
-  }
+  size_t end = FloatPrefix(text, length);
   if (end != text.size()) return false;
   return ParseLeadingFloat(text, out);
 }
