@@ -16,13 +16,7 @@ scripts/deps.sh build bench
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target vynhost annex >/dev/null
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/common.sh
 
 mkdir -p "$work/site" "$work/data"
 body=$(head -c 2000 /dev/zero | tr '\0' 'x')
@@ -37,21 +31,10 @@ for i in 1 2 3 4 5 6 7 8; do
 password=\"secret$i\" group=\"guests,members\">"
 done
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
-wait_port() {
-  for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 port=$(free_port)
 build/host/vynhost serve --site "$work/site" --data "$work/data" --listen "127.0.0.1:$port" \
   --module build/module/libannex.so --quiet >/dev/null 2>"$work/vynhost.log" &
-pid=$!
+pids+=($!)
 wait_port "$port"
 base="http://127.0.0.1:$port"
 

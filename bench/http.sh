@@ -12,15 +12,7 @@ scripts/deps.sh build bench
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target vynhost annex >/dev/null
 
-work=$(mktemp -d)
-chmod 755 "$work"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/common.sh
 
 mkdir -p "$work/site" "$work/data" "$work/nginx/logs"
 body=$(head -c 2000 /dev/zero | tr '\0' 'x')
@@ -29,8 +21,6 @@ printf '<!DOCTYPE html>\n<html><body><p>%s</p><p><vynDate></p></body></html>\n' 
   >"$work/site/tag.html"
 chmod -R a+rX "$work/site"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-wait_port() { for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0; sleep 0.1; done; return 1; }
 # Resident size of a process and its children (nginx's workers), in kB.
 rss_kb() { { ps -o rss= -p "$1"; ps -o rss= --ppid "$1" || true; } | awk '{s += $1} END {print s}'; }
 
