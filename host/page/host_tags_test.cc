@@ -1,3 +1,4 @@
+// The host-tag table as the processor relies on it, and the mail tag's reference decoding.
 #include "host/page/host_tags.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,10 @@
 // is HTML-escaped, braces included. An expanded value is never scanned again, so visitor text
 // cannot become a tag either way. The module's output is scanned once more, for the host tags
 // the table lets a module write (vynGet, vynDate, vynTime, vynSendMail, and in their attributes
-// the same, never vynArg or vynInclude). A module tag that answers non-zero ends the page with an
-// error page. Requests under the reserved prefix reach the module's action (VAct) and the
+// the same, never vynArg or vynInclude). A vynSendMail tag's attributes and body are plain text:
+// their character references are decoded once its host tags have run, so a module writes stored
+// values escaped and the mail still carries them exactly. A module tag that answers non-zero
+// ends the page with an error page. Requests under the reserved prefix reach the module's action (VAct) and the
 // preferences page (VGPr / VSPr).
 //
 // A Processor is shared by every worker thread; it holds no per-request state and its methods
