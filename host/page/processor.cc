@@ -7,6 +7,7 @@
 #include "host/bridge/form.h"
 #include "host/bridge/services.h"
 #include "host/log.h"
+#include "host/page/host_tags.h"
 #include "host/page/scanner.h"
 
 namespace host::page {
@@ -18,19 +19,6 @@ using bridge::Request;
 using bridge::Response;
 
 namespace {
-
-const NamedValue* FindAttr(const std::vector<NamedValue>& attrs, std::string_view name) {
-  for (const auto& a : attrs) {
-    if (EqualsIgnoreCase(a.name, name)) return &a;
-  }
-  return nullptr;
-}
-
-std::string AttrOr(const std::vector<NamedValue>& attrs, std::string_view name,
-                   std::string_view fallback) {
-  const NamedValue* a = FindAttr(attrs, name);
-  return a ? a->value : std::string(fallback);
-}
 
 bool ReadFileBounded(const std::filesystem::path& path, std::string* text) {
   std::error_code ec;
@@ -177,20 +165,20 @@ Processor::Processor(const bridge::HostServices* services, const bridge::Module*
 }
 
 bool Processor::MayBlock(std::string_view text) const {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  if (lower.find("vynsendmail") != std::string::npos || lower.find("vyninclude") != std::string::npos) {
-    return true;
+  auto fold = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  };
+  const std::string folded = fold(text);
+  for (const HostTag& tag : HostTags()) {
+    if (tag.may_block && folded.find(fold(tag.name)) != std::string::npos) return true;
   }
   if (module_ != nullptr) {
     for (const auto& tag : module_->registration().tags) {
-      std::string needle = "<" + tag.name;
-      for (char& c : needle) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      }
-      if (lower.find(needle) != std::string::npos) return true;
+      if (folded.find("<" + fold(tag.name)) != std::string::npos) return true;
     }
   }
   return false;
@@ -243,17 +231,46 @@ void Processor::ProcessPageText(const Request& request, std::string_view text,
   response->body = std::move(body);
 }
 
+// One host tag being run: what its handler sees of the page request and of this processor.
+class Processor::TagScope final : public HostTagContext {
+ public:
+  TagScope(const Processor* processor, Mode mode, bool for_module, int depth, Run* run)
+      : processor_(processor), mode_(mode), for_module_(for_module), depth_(depth), run_(run) {}
+
+  const Request& request() const override { return run_->request; }
+  Response* response() override { return run_->response; }
+  const LocalTime& now() const override { return run_->now; }
+  bool arguments_as_typed() const override { return for_module_; }
+  std::string Include(std::string_view file) override {
+    return processor_->Include(file, depth_, run_);
+  }
+  std::string ExpandBody(std::string_view body) override {
+    // A body written by a module stays under the module's rules.
+    Mode inner = mode_ == Mode::kModuleOutput ? Mode::kModuleOutput : Mode::kHostTagsOnly;
+    return processor_->Process(body, inner, depth_, run_);
+  }
+  void SendMail(const mail::MailMessage& message) override {
+    processor_->SendMail(message, run_);
+  }
+
+ private:
+  const Processor* processor_;
+  Mode mode_;
+  bool for_module_;
+  int depth_;
+  Run* run_;
+};
+
+bool Processor::Expands(const HostTag& tag, Mode mode) {
+  return mode != Mode::kModuleOutput || tag.in_module_output;
+}
+
 std::string Processor::Process(std::string_view text, Mode mode, int depth, Run* run) const {
   Classifier classify = [this, mode](std::string_view name) {
-    if (EqualsIgnoreCase(name, "vynSendMail")) return TagKind::kContainer;
-    if (EqualsIgnoreCase(name, "vynGet") || EqualsIgnoreCase(name, "vynDate") ||
-        EqualsIgnoreCase(name, "vynTime")) {
-      return TagKind::kStandalone;
+    if (const HostTag* tag = FindHostTag(name)) {
+      return Expands(*tag, mode) ? tag->kind : TagKind::kNone;
     }
-    // Never from module output: it may carry what a visitor typed.
-    if (EqualsIgnoreCase(name, "vynArg") || EqualsIgnoreCase(name, "vynInclude")) {
-      return mode == Mode::kModuleOutput ? TagKind::kNone : TagKind::kStandalone;
-    }
+    // The module is called from page text only, never again from its own body or output.
     if (mode == Mode::kPage && module_ != nullptr) {
       if (const bridge::TagRegistration* tag = module_->FindTag(name)) {
         return tag->container() ? TagKind::kContainer : TagKind::kStandalone;
@@ -269,18 +286,14 @@ std::string Processor::Process(std::string_view text, Mode mode, int depth, Run*
       out += seg.text;
       continue;
     }
+    // The classifier knows only host tags and the module's: no row means a module tag.
+    const HostTag* host_tag = FindHostTag(seg.name);
     for (auto& attr : seg.attributes) {
-      attr.value = ExpandAttributeValue(attr.value, inner, depth, run);
+      attr.value = ExpandAttributeValue(attr.value, inner, host_tag == nullptr, depth, run);
     }
     const std::string* body = seg.has_body ? &seg.body : nullptr;
-    bool host_tag = seg.name.size() > 3 && EqualsIgnoreCase(seg.name.substr(0, 3), "vyn") &&
-                    (EqualsIgnoreCase(seg.name, "vynGet") || EqualsIgnoreCase(seg.name, "vynArg") ||
-                     EqualsIgnoreCase(seg.name, "vynDate") ||
-                     EqualsIgnoreCase(seg.name, "vynTime") ||
-                     EqualsIgnoreCase(seg.name, "vynInclude") ||
-                     EqualsIgnoreCase(seg.name, "vynSendMail"));
-    if (host_tag) {
-      out += HostTag(seg.name, seg.attributes, body, mode, depth, run);
+    if (host_tag != nullptr) {
+      out += RunHostTag(*host_tag, seg.attributes, body, mode, false, depth, run);
     } else {
       out += ModuleTag(seg.name, std::move(seg.attributes), body, depth, run);
     }
@@ -288,19 +301,15 @@ std::string Processor::Process(std::string_view text, Mode mode, int depth, Run*
   return out;
 }
 
-std::string Processor::ExpandAttributeValue(std::string_view value, Mode mode, int depth,
-                                            Run* run) const {
+std::string Processor::ExpandAttributeValue(std::string_view value, Mode mode, bool for_module,
+                                            int depth, Run* run) const {
   if (value.find('{') == std::string_view::npos) return std::string(value);
   Classifier classify = [mode](std::string_view name) {
-    if (EqualsIgnoreCase(name, "vynGet") || EqualsIgnoreCase(name, "vynDate") ||
-        EqualsIgnoreCase(name, "vynTime")) {
-      return TagKind::kStandalone;
-    }
-    if (EqualsIgnoreCase(name, "vynArg") || EqualsIgnoreCase(name, "vynInclude")) {
-      return mode == Mode::kModuleOutput ? TagKind::kNone : TagKind::kStandalone;
-    }
-    return TagKind::kNone;
+    const HostTag* tag = FindHostTag(name);
+    return tag != nullptr && tag->in_attributes && Expands(*tag, mode) ? TagKind::kStandalone
+                                                                       : TagKind::kNone;
   };
+  // Each tag's result is appended as it is: what it yields is never scanned again.
   std::string out;
   for (Segment& seg : ScanBraced(value, classify)) {
     if (!seg.is_tag) {
@@ -308,55 +317,19 @@ std::string Processor::ExpandAttributeValue(std::string_view value, Mode mode, i
       continue;
     }
     for (auto& attr : seg.attributes) {
-      attr.value = ExpandAttributeValue(attr.value, mode, depth, run);
+      attr.value = ExpandAttributeValue(attr.value, mode, for_module, depth, run);
     }
-    out += HostTag(seg.name, seg.attributes, nullptr, mode, depth, run);
+    out += RunHostTag(*FindHostTag(seg.name), seg.attributes, nullptr, mode, for_module, depth,
+                      run);
   }
   return out;
 }
 
-std::string Processor::HostTag(const std::string& name, const std::vector<NamedValue>& attrs,
-                               const std::string* body, Mode mode, int depth, Run* run) const {
-  if (EqualsIgnoreCase(name, "vynGet")) {
-    const std::string* v = run->response->PageVariable(AttrOr(attrs, "name", ""));
-    return v ? *v : AttrOr(attrs, "defaultValue", "");
-  }
-  if (EqualsIgnoreCase(name, "vynArg")) {
-    std::string arg = AttrOr(attrs, "name", "");
-    for (const auto& a : run->request.form) {
-      if (!a.value.empty() && EqualsIgnoreCase(a.name, arg)) return bridge::HtmlEscape(a.value);
-    }
-    const NamedValue* d = FindAttr(attrs, "default");
-    if (d == nullptr) d = FindAttr(attrs, "defaultValue");
-    return d ? d->value : std::string();
-  }
-  if (EqualsIgnoreCase(name, "vynDate") || EqualsIgnoreCase(name, "vynTime")) {
-    std::string out;
-    bool any = false;
-    for (const auto& a : attrs) {
-      if (EqualsIgnoreCase(a.name, "format")) {
-        any = true;
-        if (!FormatDateToken(a.value, run->now, &out)) {
-          LogLine("unknown date token \"" + a.value.substr(0, 64) + "\" in " + run->request.path);
-        }
-      } else if (EqualsIgnoreCase(a.name, "text")) {
-        any = true;
-        out += a.value;
-      }
-    }
-    if (!any) FormatDateToken(EqualsIgnoreCase(name, "vynDate") ? "longDate" : "time", run->now, &out);
-    return out;
-  }
-  if (EqualsIgnoreCase(name, "vynInclude")) {
-    return Include(AttrOr(attrs, "file", ""), depth, run);
-  }
-  // vynSendMail: its body, with host tags expanded, is the mail.
-  std::string text;
-  if (body != nullptr) {
-    text = Process(*body, mode == Mode::kModuleOutput ? Mode::kModuleOutput : Mode::kHostTagsOnly,
-                   depth, run);
-  }
-  return SendMail(attrs, text, run);
+std::string Processor::RunHostTag(const HostTag& tag, const std::vector<NamedValue>& attrs,
+                                  const std::string* body, Mode mode, bool for_module, int depth,
+                                  Run* run) const {
+  TagScope scope(this, mode, for_module, depth, run);
+  return tag.handler(attrs, body, &scope);
 }
 
 std::string Processor::Include(std::string_view file, int depth, Run* run) const {
@@ -376,10 +349,7 @@ std::string Processor::Include(std::string_view file, int depth, Run* run) const
   return Process(text, Mode::kPage, depth + 1, run);
 }
 
-std::string Processor::SendMail(const std::vector<NamedValue>& attrs, const std::string& body,
-                                Run* run) const {
-  mail::MailMessage m{AttrOr(attrs, "mailServer", ""), AttrOr(attrs, "from", ""),
-                      AttrOr(attrs, "to", ""), AttrOr(attrs, "subject", ""), body};
+void Processor::SendMail(const mail::MailMessage& m, Run* run) const {
   bridge::SentMail record{m.server, m.from, m.to, m.subject, m.body, false, ""};
   Status st = mail::CheckMessage(m);
   if (st.ok() && options_.mailer != nullptr) st = options_.mailer->Send(m);
@@ -389,7 +359,6 @@ std::string Processor::SendMail(const std::vector<NamedValue>& attrs, const std:
     LogLine("vynSendMail in " + run->request.path + ": " + st.message());
   }
   run->response->mails.push_back(std::move(record));
-  return std::string();
 }
 
 std::string Processor::ModuleTag(const std::string& name, std::vector<NamedValue> attrs,

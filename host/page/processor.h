@@ -1,12 +1,18 @@
 // The page processor: turns a request and a page of the site into a response.
 //
 // It knows no sockets: the HTTP server, the `vynhost render` command and the tests call it the
-// same way. A page's text is scanned for tags; host tags are expanded here, module tags are sent
-// to the module (VTag) with their attributes and body expanded first, and the module's output is
-// scanned again for the few host tags a module may write (vynGet, vynDate, vynTime,
-// vynSendMail). A module tag that answers non-zero ends the page with an error page.
-// Requests under the reserved prefix reach the module's action (VAct) and the preferences page
-// (VGPr / VSPr).
+// same way. A page's text is scanned for the host's own tags (host_tags.h, one row each) and the
+// module's. A module tag has the host tags in its attributes and body expanded first, then goes
+// to the module (VTag). Inside those attributes vynArg gives the value as the visitor typed it,
+// for the module escapes what it writes; in page text, in ordinary HTML and in a module's body it
+// is HTML-escaped, braces included. An expanded value is never scanned again, so visitor text
+// cannot become a tag either way. The module's output is scanned once more, for the host tags
+// the table lets a module write (vynGet, vynDate, vynTime, vynSendMail, and in their attributes
+// the same, never vynArg or vynInclude). A vynSendMail tag's attributes and body are plain text:
+// their character references are decoded once its host tags have run, so a module writes stored
+// values escaped and the mail still carries them exactly. A module tag that answers non-zero
+// ends the page with an error page. Requests under the reserved prefix reach the module's action (VAct) and the
+// preferences page (VGPr / VSPr).
 //
 // A Processor is shared by every worker thread; it holds no per-request state and its methods
 // are thread-safe as long as the module and the services it points at are.
@@ -27,6 +33,8 @@
 #include "host/page/date_tokens.h"
 
 namespace host::page {
+
+struct HostTag;
 
 // The largest page or include file read.
 inline constexpr uintmax_t kMaxPageBytes = 4u << 20;
@@ -66,9 +74,10 @@ class Processor {
   void ProcessPageText(const bridge::Request& request, std::string_view text,
                        bridge::Response* response) const;
 
-  // True when processing this page text may block: it names a module tag, vynSendMail (SMTP) or
-  // vynInclude (whose file may name either). Other pages do only quick work and may be
-  // processed on a network thread instead of the worker pool.
+  // True when processing this page text may block: it names a module tag or a host tag whose row
+  // says it may block (vynSendMail talks SMTP; vynInclude reads a file that may name either).
+  // Other pages do only quick work and may be processed on a network thread instead of the
+  // worker pool.
   bool MayBlock(std::string_view text) const;
 
   // The region of a site path.
@@ -77,21 +86,29 @@ class Processor {
 
  private:
   struct Run;
+  class TagScope;
+  // What the text being scanned is. Page text may hold module tags; the attributes and body of a
+  // module tag hold host tags only; module output holds the host tags a module may write.
   enum class Mode { kPage, kHostTagsOnly, kModuleOutput };
 
   void ProcessPage(const bridge::Request& request, bridge::Response* response) const;
   void ProcessAction(const bridge::Request& request, bridge::Response* response) const;
   void Preferences(const bridge::Request& request, bridge::Response* response) const;
 
+  // Whether a host tag runs in text of this mode (its row's in_module_output).
+  static bool Expands(const HostTag& tag, Mode mode);
   std::string Process(std::string_view text, Mode mode, int depth, Run* run) const;
-  std::string ExpandAttributeValue(std::string_view value, Mode mode, int depth, Run* run) const;
-  std::string HostTag(const std::string& name, const std::vector<bridge::NamedValue>& attrs,
-                      const std::string* body, Mode mode, int depth, Run* run) const;
+  // Expands the braced host tags of one attribute value. for_module: the value is a module
+  // tag's attribute, where vynArg gives the value as typed.
+  std::string ExpandAttributeValue(std::string_view value, Mode mode, bool for_module, int depth,
+                                   Run* run) const;
+  std::string RunHostTag(const HostTag& tag, const std::vector<bridge::NamedValue>& attrs,
+                         const std::string* body, Mode mode, bool for_module, int depth,
+                         Run* run) const;
   std::string ModuleTag(const std::string& name, std::vector<bridge::NamedValue> attrs,
                         const std::string* body, int depth, Run* run) const;
   std::string Include(std::string_view file, int depth, Run* run) const;
-  std::string SendMail(const std::vector<bridge::NamedValue>& attrs, const std::string& body,
-                       Run* run) const;
+  void SendMail(const mail::MailMessage& message, Run* run) const;
   void ErrorPage(bridge::Response* response) const;
 
   const bridge::HostServices* services_;

@@ -59,7 +59,7 @@ TEST(ProcessorTest, PagesAndTags) {
       {"a<PROBETAG mode=echo p=\"one\" P='two' p=three/>b", {}, "a[p=one][p=two][p=three]b"},
       // Host tags inside attribute values are expanded before the call (quotes inside braces).
       {"<probeTag p=\"{vynGet name=\"nope\" defaultValue=\"dflt\"}\">", {}, "[p=dflt]"},
-      {"<probeTag p=\"x{vynArg name='a'}y\">", {{"a", "<&>"}}, "[p=x&lt;&amp;&gt;y]"},
+      {"<probeTag p=\"x{vynArg name='a'}y\">", {{"a", "<&>"}}, "[p=x<&>y]"},
       // A container's body runs to its end tag and has its host tags expanded first.
       {"<probeContainer>x{vynArg name=\"a\"}y</PROBECONTAINER>z", {{"a", "{vynInclude}"}},
        "<body>x&#123;vynInclude&#125;y</body>z"},
@@ -82,6 +82,39 @@ TEST(ProcessorTest, PagesAndTags) {
   for (const auto& c : kCases) {
     Response r = host.Render(c.page, WithForm(c.form));
     EXPECT_EQ(200, r.status) << c.page;
+    EXPECT_EQ(c.want, r.body) << "page: " << c.page;
+  }
+}
+
+// vynArg gives a module tag's attribute the value as typed (the module escapes what it writes);
+// page text, ordinary HTML, a module's body and host tags elsewhere get it escaped, braces too.
+// Either way the value is never scanned again, so it cannot become a host tag.
+TEST(ProcessorTest, ArgumentsAsTypedForModulesEscapedElsewhere) {
+  ProbeHost host;
+  testing::WriteFile(host.site() / "inc.html", "INCLUDED");
+  const Request request = WithForm({{"a", "{ } < > & \" '"},
+                                    {"inc", "{vynInclude file=\"inc.html\"}"},
+                                    {"arg", "{vynArg name=\"a\"}"}});
+  const std::string escaped = "&#123; &#125; &lt; &gt; &amp; &quot; &#39;";
+  static const struct {
+    const char* page;
+    std::string want;
+  } kCases[] = {
+      {"{vynArg name=a}", escaped},
+      {"<VYNARG name=a>", escaped},
+      {"<input value=\"{vynArg name=a}\">", "<input value=\"" + escaped + "\">"},
+      {"<probeContainer>{vynArg name=a}</probeContainer>", "<body>" + escaped + "</body>"},
+      {"{vynGet name=none defaultValue=\"{vynArg name=a}\"}", escaped},
+      {"{vynArg name=inc}", "&#123;vynInclude file=&quot;inc.html&quot;&#125;"},
+      // Inside a module tag's attribute, also through a host tag nested there.
+      {"<probeTag p=\"{vynArg name=a}\">", "[p={ } < > & \" ']"},
+      {"<probeTag p=\"<{vynGet name=none defaultValue='{vynArg name=a}'}>\">",
+       "[p=<{ } < > & \" '>]"},
+      {"<probeTag p=\"{vynArg name=inc}|{vynArg name=arg}\">",
+       "[p={vynInclude file=\"inc.html\"}|{vynArg name=\"a\"}]"},
+  };
+  for (const auto& c : kCases) {
+    Response r = host.Render(c.page, request);
     EXPECT_EQ(c.want, r.body) << "page: " << c.page;
   }
 }
@@ -144,6 +177,31 @@ TEST(ProcessorTest, ModuleOutputIsScannedForItsOwnHostTagsOnly) {
   EXPECT_EQ("V1|{vynArg name=\"a\"}|{vynInclude file=\"inc.html\"}|2002|V1", r.body);
   ASSERT_NE(nullptr, r.PageVariable("v1"));
   EXPECT_EQ("V1", *r.PageVariable("V1"));
+  // Nor through the attributes of a host tag the module writes, whatever text it copies there.
+  static const struct {
+    const char* written;  // what the module writes (a visitor's text it failed to escape)
+    const char* want;     // what the page shows of it
+  } kWritten[] = {
+      {"<vynDate text='{vynInclude file=\"inc.html\"}'>", "{vynInclude file=\"inc.html\"}"},
+      {"{vynGet name=none defaultValue='{vynArg name=b}'}", "{vynArg name=b}"},
+      {"{vynTime format=longYear text=\"{vynInclude file=inc.html}\"}",
+       "2002{vynInclude file=inc.html}"},
+  };
+  for (const auto& c : kWritten) {
+    Response w = host.Render("<probeTag mode=args>", WithForm({{"a", c.written}, {"b", "visitor"}}));
+    EXPECT_EQ(std::string("[a=") + c.want + "](a=" + c.want + ")(b=visitor)", w.body) << c.written;
+  }
+  Response mail = host.Render(
+      "<probeTag mode=args>",
+      WithForm({{"a", "<vynSendMail to=\"{vynArg name=b}\" from=a@example.test "
+                      "mailServer=127.0.0.1 subject='{vynInclude file=inc.html}'>"
+                      "{vynArg name=b}</vynSendMail>"},
+                {"b", "visitor@example.test"}}));
+  ASSERT_EQ(2u, mail.mails.size()) << mail.body;
+  EXPECT_EQ("{vynArg name=b}", mail.mails[0].to);
+  EXPECT_EQ("{vynInclude file=inc.html}", mail.mails[0].subject);
+  EXPECT_EQ("{vynArg name=b}", mail.mails[0].body);
+  EXPECT_FALSE(mail.mails[0].delivered);
   // Before any module sets it, a page variable is absent to the module and to vynGet.
   EXPECT_EQ("[absent]none",
             host.Render("<probeTag mode=getvar name=v1>{vynGet name=v1 defaultValue=none}").body);
@@ -266,6 +324,36 @@ TEST(ProcessorTest, SendMail) {
   EXPECT_FALSE(r.mails[1].delivered);  // a line break in a header field is refused
   ASSERT_EQ(1u, host.mailer().sent().size());
   EXPECT_EQ("a@example.test", host.mailer().sent()[0].to);
+}
+
+// A mail is plain text: character references in the tag's attributes and body are decoded after
+// its host tags ran, so a value arrives as typed and what decoding yields is never a tag. Line
+// breaks that decoding yields in a header field are still refused.
+TEST(ProcessorTest, SendMailDeliversDecodedText) {
+  ProbeHost host;
+  const std::string typed = "p&ss'<>{x}\"";
+  Response r = host.Render(
+      "<vynSendMail to=\"a&#64;example.test\" from=\"b@example.test\" mailServer=\"127.0.0.1\" "
+      "subject=\"{vynArg name=n} &amp;lt; &#x7B;x&#125;\">{vynArg name=n}|"
+      "&#123;vynGet name=x defaultValue=1&#125;|&lt;vynDate&gt;|&unknown; &#0; &#xD800; &#1114112; "
+      "&#65 &AMP; &#x1F600;&#233;</vynSendMail>"
+      "<vynSendMail to=\"a@example.test\" from=\"b@example.test\" mailServer=\"127.0.0.1\" "
+      "subject=\"x&#13;&#10;Bcc: c@example.test\">body</vynSendMail>"
+      "<vynSendMail to=\"a@example.test&#10;c@example.test\" from=\"b@example.test\" "
+      "mailServer=\"127.0.0.1\">body</vynSendMail>",
+      WithForm({{"n", typed}}));
+  EXPECT_EQ("", r.body);
+  ASSERT_EQ(3u, r.mails.size());
+  EXPECT_EQ("a@example.test", r.mails[0].to);
+  EXPECT_EQ(typed + " &lt; {x}", r.mails[0].subject);
+  EXPECT_EQ(typed + "|{vynGet name=x defaultValue=1}|<vynDate>|&unknown; &#0; &#xD800; &#1114112; "
+                    "&#65 &AMP; \xF0\x9F\x98\x80\xC3\xA9",
+            r.mails[0].body);
+  EXPECT_TRUE(r.mails[0].delivered) << r.mails[0].error;
+  EXPECT_FALSE(r.mails[1].delivered);
+  EXPECT_FALSE(r.mails[2].delivered);
+  ASSERT_EQ(1u, host.mailer().sent().size());
+  EXPECT_EQ(r.mails[0].body, host.mailer().sent()[0].body);
 }
 
 TEST(ProcessorTest, RegionSwitchesTagsOffIgnoringCase) {

@@ -279,5 +279,68 @@ TEST_F(AuthenticatePageTest, DemoPages) {
   EXPECT_EQ(VYN_VMRP, refused.fail_code);
 }
 
+// What a visitor types is what the store keeps and what the mail gives back: the registration
+// page hands vynArg's value to the module as typed, and the password mail arrives exact.
+TEST_F(AuthenticatePageTest, TypedPasswordSurvivesRegistrationLoginAndMail) {
+  const std::string password = "p&ss'<>{x}\"";
+  Request registration = At("/members/registered.html");
+  registration.method = "POST";
+  registration.form = {{"username", "amp&er"}, {"password", password}, {"email", "amp@example.test"}};
+  Response registered = Page(DemoPage("registered.html"), registration);
+  ASSERT_FALSE(registered.failed) << Errors(registered);
+  // Page text still shows the value escaped.
+  EXPECT_NE(std::string::npos, registered.body.find("Welcome, amp&amp;er")) << registered.body;
+
+  const std::string members = DemoPage("private.html");
+  Response in = Page(members, WithBasic("/members/private.html", "amp&er", password));
+  EXPECT_FALSE(in.failed) << Errors(in);
+  Response escaped = Page(members, WithBasic("/members/private.html", "amp&amp;er",
+                                              "p&amp;ss&#39;&lt;&gt;&#123;x&#125;&quot;"));
+  EXPECT_EQ(401, escaped.status);
+
+  host::testing::WriteFile(host_.site() / "members" / "mail-server.txt", "127.0.0.1:2525");
+  Request forgot = At("/members/forgot-sent.html");
+  forgot.form = {{"email", "amp@example.test"}};
+  Response sent = Page(DemoPage("forgot-sent.html"), forgot);
+  ASSERT_FALSE(sent.failed) << Errors(sent);
+  ASSERT_EQ(1u, sent.mails.size());
+  EXPECT_EQ("amp@example.test", sent.mails[0].to);
+  EXPECT_NE(std::string::npos,
+            sent.mails[0].body.find("your user name is amp&er and your password is " + password +
+                                    ".\n"))
+      << sent.mails[0].body;
+  EXPECT_TRUE(sent.mails[0].delivered) << sent.mails[0].error;
+}
+
+// Stored values a visitor chose cannot add a recipient, end the mail tag early or start a host
+// tag of their own: the mail holds them as text, exactly, and goes to the account's address only.
+TEST_F(AuthenticatePageTest, StoredValuesCannotReshapeThePasswordMail) {
+  static const char* const kHostile[] = {
+      "a\" to=\"v@example.test",
+      "</vynSendMail><vynSendMail>",
+      "{vynSendMail to=v@example.test}",
+      "&lt;vynGet name=x&gt;",
+      "&#123;vynGet name=x&#125;",
+  };
+  int n = 0;
+  for (const char* hostile : kHostile) {
+    const std::string user = "u" + std::to_string(++n);
+    const std::string email = user + "@example.test";
+    AddUser("username=\"" + user + "\" emailAddress=\"" + email + "\" password=\"x\"");
+    Request change = At("/members/password-changed.html");
+    change.form = {{"username", user}, {"password", "x"}, {"newPassword", hostile}};
+    Response changed = Page(DemoPage("password-changed.html"), change);
+    ASSERT_FALSE(changed.failed) << hostile << Errors(changed);
+    Response sent = Page("<vynAuthenticateDB mode=\"sendPassword\" emailAddress=\"" + email +
+                         "\" from=\"w@example.test\" mailServer=\"127.0.0.1\" "
+                         "message=\"[&vynAuthenticateDBPassword;]\">");
+    ASSERT_FALSE(sent.failed) << hostile << Errors(sent);
+    ASSERT_EQ(1u, sent.mails.size()) << hostile;
+    EXPECT_EQ(email, sent.mails[0].to) << hostile;
+    EXPECT_EQ(std::string("[") + hostile + "]", sent.mails[0].body) << hostile;
+    EXPECT_EQ("", sent.body) << hostile;
+  }
+}
+
 }  // namespace
 }  // namespace tags::authenticate

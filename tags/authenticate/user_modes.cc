@@ -43,11 +43,15 @@ bool Required(const Host& host, const VYNIdentifier& name, VYNString* value) {
   return false;
 }
 
-// A stored value written into the host tag that sends the password mail. Stored values may have
-// been typed by a visitor: none may close an attribute, start a tag or a braced host tag (a
-// second vynSendMail inside the mail would send mail anywhere).
+// A value written into the host tag that sends the password mail. Stored values may have been
+// typed by a visitor, and the tag's parameters may carry visitor text too: none may close an
+// attribute, start a tag or a braced host tag (a second vynSendMail inside the mail would send
+// mail anywhere). Every one is written as character references, "&" first so that a value
+// holding "&lt;" stays itself; the host decodes the mail tag's attributes and body, which are
+// plain text, once its host tags have run, so the mail gets the values exactly.
 VYNString Inert(const VYNString& value) {
   VYNString text = value;
+  text.ReplaceAll("&", "&amp;");
   text.ReplaceAll("\"", "&quot;");
   text.ReplaceAll("<", "&lt;");
   text.ReplaceAll(">", "&gt;");
@@ -191,23 +195,23 @@ VYNCode SendPassword(const UserDatabase& users, VYNString* output) {
   VYNString password =
       DecryptText(VYNAuthenticationKey(), users.db.GetText(users.handle, kPasswordField));
   TextWiper wipe_password(&password);
-  message.ReplaceAll(kUsernamePlaceholder, Inert(users.db.GetText(users.handle, kUsernameField)),
-                     VYNString::kCaseInsensitive);
-  VYNString inert_password = Inert(password);
-  TextWiper wipe_inert(&inert_password);
-  message.ReplaceAll(kPasswordPlaceholder, inert_password, VYNString::kCaseInsensitive);
   TextWiper wipe_message(&message);
+  message.ReplaceAll(kUsernamePlaceholder, users.db.GetText(users.handle, kUsernameField),
+                     VYNString::kCaseInsensitive);
+  message.ReplaceAll(kPasswordPlaceholder, password, VYNString::kCaseInsensitive);
+  VYNString inert_message = Inert(message);
+  TextWiper wipe_inert(&inert_message);
 
   output->Append("<vynSendMail to=\"");
   output->Append(Inert(users.db.GetText(users.handle, kEmailField)));
   output->Append("\" from=\"");
-  output->Append(from);
+  output->Append(Inert(from));
   output->Append("\" mailServer=\"");
-  output->Append(mail_server);
+  output->Append(Inert(mail_server));
   output->Append("\" subject=\"");
-  output->Append(subject);
+  output->Append(Inert(subject));
   output->Append("\">");
-  output->Append(message);
+  output->Append(inert_message);
   output->Append("</vynSendMail>");
   return VYN_OK;
 }

@@ -295,18 +295,21 @@ TEST_F(UserModesTest, SendPasswordWritesTheMailTag) {
 }
 
 TEST_F(UserModesTest, SendPasswordKeepsStoredValuesInert) {
-  // Values a visitor typed at registration cannot close an attribute or start a host tag.
-  Store("{vynSendMail}", "a<b>\"c\"", "x@example.test\" to=\"victim@example.test");
+  // Values a visitor typed at registration, or passed through the tag's parameters, cannot close
+  // an attribute or start a host tag; "&" is escaped too, so the host's decoding gives back a
+  // value that itself holds a reference ("&lt;") unchanged.
+  Store("{vynSendMail}", "a&lt;b>\"c\"", "x@example.test\" to=\"victim@example.test");
   Params({{"emailAddress", {"x@example.test\" to=\"victim@example.test"}},
-          {"from", {"w@example.test"}},
-          {"mailServer", {"127.0.0.1"}},
-          {"subject", {"Hi"}},
-          {"message", {"&vynAuthenticateDBUsername; &vynAuthenticateDBPassword;"}}});
+          {"from", {"w@example.test\" to=\"v@example.test"}},
+          {"mailServer", {"127.0.0.1\">"}},
+          {"subject", {"Hi {vynArg name=x} & <b>"}},
+          {"message", {"&vynAuthenticateDBUsername; &vynAuthenticateDBPassword; </vynSendMail>"}}});
   EXPECT_EQ(VYN_OK, Run(&SendPassword));
   EXPECT_STREQ(
       "<vynSendMail to=\"x@example.test&quot; to=&quot;victim@example.test\" "
-      "from=\"w@example.test\" mailServer=\"127.0.0.1\" subject=\"Hi\">&#123;vynSendMail&#125; "
-      "a&lt;b&gt;&quot;c&quot;</vynSendMail>",
+      "from=\"w@example.test&quot; to=&quot;v@example.test\" mailServer=\"127.0.0.1&quot;&gt;\" "
+      "subject=\"Hi &#123;vynArg name=x&#125; &amp; &lt;b&gt;\">&#123;vynSendMail&#125; "
+      "a&amp;lt;b&gt;&quot;c&quot; &lt;/vynSendMail&gt;</vynSendMail>",
       output_.CString());
 }
 
