@@ -2,6 +2,7 @@
 
 #include <boost/url/authority_view.hpp>
 #include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
 #include <boost/url/url_view.hpp>
 #include <algorithm>
 #include <charconv>
@@ -17,14 +18,6 @@ using bridge::EqualsIgnoreCase;
 using bridge::NamedValue;
 
 urls::string_view View(std::string_view s) { return urls::string_view(s.data(), s.size()); }
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool Refuse(Reply* refusal, int status, std::string message,
             std::vector<NamedValue> headers = {}) {
@@ -102,20 +95,23 @@ bool ParseHost(std::string_view value, std::string* host, std::string* port) {
 }
 
 bool NormalizeOrigin(std::string_view origin, std::string* normalized) {
-  auto url = urls::parse_uri(View(origin));
-  if (!url || !url->has_authority() || !url->encoded_path().empty() || url->has_query() ||
-      url->has_fragment()) {
+  auto parsed = urls::parse_uri(View(origin));
+  if (!parsed || !parsed->has_authority() || !parsed->encoded_path().empty() ||
+      parsed->has_query() || parsed->has_fragment()) {
     return false;
   }
-  std::string scheme = Lower(url->scheme());
+  urls::url url(*parsed);
+  url.normalize();  // scheme and host in lower case
   std::string host, port;
-  if (!ParseHost(std::string_view(url->encoded_authority()), &host, &port)) return false;
-  if (port.empty()) {
-    if (scheme == "http") port = "80";
-    else if (scheme == "https") port = "443";
-    else return false;
+  if (!ParseHost(std::string_view(url.encoded_authority()), &host, &port)) return false;
+  std::string default_port;
+  switch (url.scheme_id()) {
+    case urls::scheme::http: default_port = "80"; break;
+    case urls::scheme::https: default_port = "443"; break;
+    default: return false;
   }
-  *normalized = scheme + "://" + Lower(host) + ":" + std::to_string(std::stoul(port));
+  *normalized = std::string(url.scheme()) + "://" + host + ":" +
+                (port.empty() ? default_port : std::to_string(std::stoul(port)));
   return true;
 }
 

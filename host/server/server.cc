@@ -1,7 +1,5 @@
 #include "host/server/server.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -13,7 +11,6 @@
 #include <unordered_map>
 
 #include "host/bridge/form.h"
-#include "host/bridge/services.h"
 #include "host/log.h"
 #include "host/bridge/site_files.h"
 #include "host/server/content_types.h"
