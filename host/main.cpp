@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
     if (!req.path.empty() && req.path.back() == '/') req.path += "index.html";
     host::bridge::Response response;
     instance->processor()->Handle(req, &response);
+    // The cookies as a browser would receive them from `serve`.
+    host::server::ApplyCookiePolicy({a.config.cookie_http_only, a.config.cookie_same_site},
+                                    &response.headers);
     PrintResponse(response, a.state);
     return response.status < 400 ? 0 : 1;
   }
