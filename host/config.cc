@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "host/server/request_builder.h"
+
 #ifdef VYN_HAVE_TOML
 #include <toml++/toml.h>
 #endif
@@ -43,7 +45,33 @@ Status LoadConfigFile(const std::filesystem::path& file, Config* config) {
   if (st.ok()) st = text("error_template", &error_template);
   if (!error_template.empty()) config->error_template = error_template;
   if (st.ok()) st = strings(table["trusted_proxies"], "trusted_proxies", &config->trusted_proxies);
+  if (st.ok()) st = strings(table["trusted_origins"], "trusted_origins", &config->trusted_origins);
+  if (st.ok()) st = text("cookie_same_site", &config->cookie_same_site);
   if (!st.ok()) return st;
+  for (const auto& origin : config->trusted_origins) {
+    std::string normalized;
+    if (!server::NormalizeOrigin(origin, &normalized)) {
+      return Status::Invalid("configuration: trusted_origins: \"" + origin +
+                             "\" is not an origin such as \"https://www.example.org\"");
+    }
+  }
+  const std::string& same_site = config->cookie_same_site;
+  if (same_site != "Strict" && same_site != "Lax" && same_site != "None" && !same_site.empty()) {
+    return Status::Invalid("configuration: cookie_same_site must be \"Strict\", \"Lax\", \"None\" or \"\"");
+  }
+  if (auto node = table["cookie_http_only"]) {
+    auto v = node.value<bool>();
+    if (!v) return Status::Invalid("configuration: cookie_http_only must be true or false");
+    config->cookie_http_only = *v;
+  }
+  if (auto node = table["max_value_bytes"]) {
+    auto v = node.value<int64_t>();
+    if (!v || *v < 1 || static_cast<uint64_t>(*v) > server::kMaxBodyBytes) {
+      return Status::Invalid("configuration: max_value_bytes must be 1.." +
+                             std::to_string(server::kMaxBodyBytes));
+    }
+    config->max_value_bytes = static_cast<size_t>(*v);
+  }
   if (auto w = table["workers"].value<int64_t>()) {
     if (*w < 1 || *w > 1024) return Status::Invalid("configuration: workers must be 1..1024");
     config->workers = static_cast<size_t>(*w);

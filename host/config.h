@@ -3,6 +3,10 @@
 // Every setting has a default, so no file is needed. The file's keys (all optional):
 //   admin_password = "..."            # turns the preferences page on
 //   trusted_proxies = ["127.0.0.1"]   # peers whose X-Forwarded-For names the client
+//   trusted_origins = ["https://www.example.org"]  # other origins whose posts are accepted
+//   max_value_bytes = 65536           # longest form value (or name) taken, once decoded
+//   cookie_http_only = true           # add HttpOnly to the module's cookies
+//   cookie_same_site = "Lax"          # add SameSite: "Strict", "Lax", "None" or "" (none)
 //   virtual_host = "www.example.org"  # VVrH; default: the request's Host
 //   workers = 8                       # page worker threads
 //   max_include_depth = 8
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "host/page/processor.h"
+#include "host/server/limits.h"
 #include "host/status.h"
 #include "host/store/database_service.h"
 
@@ -30,6 +35,10 @@ struct Config {
   std::string module_path;
   std::string admin_password;
   std::vector<std::string> trusted_proxies;
+  std::vector<std::string> trusted_origins;  // checked by server::NormalizeOrigin
+  size_t max_value_bytes = server::kDefaultMaxValueBytes;
+  bool cookie_http_only = true;
+  std::string cookie_same_site = "Lax";
   std::string virtual_host;
   size_t workers = 8;
   int max_include_depth = page::kDefaultMaxIncludeDepth;

@@ -37,7 +37,9 @@ const char kUsage[] =
     "  --module PATH       the module to load (default: " VYN_DEFAULT_MODULE ");\n"
     "                      --module none runs without one\n"
     "  --config FILE       a TOML configuration file (admin_password, trusted_proxies,\n"
-    "                      virtual_host, workers, max_include_depth, error_template,\n"
+    "                      trusted_origins, max_value_bytes, cookie_http_only,\n"
+    "                      cookie_same_site, virtual_host, workers, max_include_depth,\n"
+    "                      error_template,\n"
     "                      [[region]] name/prefixes, [[data_source]] name/kind/location)\n"
     "  --help              this text\n"
     "\n"
@@ -207,6 +209,9 @@ int main(int argc, char** argv) {
     if (!req.path.empty() && req.path.back() == '/') req.path += "index.html";
     host::bridge::Response response;
     instance->processor()->Handle(req, &response);
+    // The cookies as a browser would receive them from `serve`.
+    host::server::ApplyCookiePolicy({a.config.cookie_http_only, a.config.cookie_same_site},
+                                    &response.headers);
     PrintResponse(response, a.state);
     return response.status < 400 ? 0 : 1;
   }
@@ -215,7 +220,11 @@ int main(int argc, char** argv) {
   options.address = a.config.listen_address;
   options.port = a.config.listen_port;
   options.workers = a.config.workers;
-  options.trusted_proxies = a.config.trusted_proxies;
+  options.request.trusted_proxies = a.config.trusted_proxies;
+  options.request.trusted_origins = a.config.trusted_origins;
+  options.request.max_value_bytes = a.config.max_value_bytes;
+  options.cookies.http_only = a.config.cookie_http_only;
+  options.cookies.same_site = a.config.cookie_same_site;
   options.access_log = !a.quiet;
   options.handle_signals = true;
   host::server::Server server(options, instance->processor(), a.config.site_folder);

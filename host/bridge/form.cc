@@ -1,16 +1,14 @@
 #include "host/bridge/form.h"
 
 #include <algorithm>
+#include <boost/url/ipv4_address.hpp>
+#include <boost/url/ipv6_address.hpp>
+#include <boost/url/pct_string_view.hpp>
 
 namespace host::bridge {
 namespace {
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+namespace urls = boost::urls;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -51,26 +49,19 @@ bool Base64Decode(std::string_view in, std::string* out) {
 }  // namespace
 
 bool PercentDecode(std::string_view in, bool plus_is_space, std::string* out) {
+  // Only the escapes are checked: browsers send characters such as { } | [ ] and raw UTF-8
+  // unescaped in paths and queries, which the strict URL grammar would refuse.
+  auto checked = urls::make_pct_string_view(urls::string_view(in.data(), in.size()));
+  if (!checked) return false;
+  urls::encoding_opts options;
+  options.space_as_plus = plus_is_space;
   out->clear();
-  out->reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    char c = in[i];
-    if (c == '%') {
-      if (i + 2 >= in.size()) return false;
-      int hi = HexValue(in[i + 1]);
-      int lo = HexValue(in[i + 2]);
-      if (hi < 0 || lo < 0) return false;
-      out->push_back(static_cast<char>(hi * 16 + lo));
-      i += 2;
-    } else if (c == '+' && plus_is_space) {
-      out->push_back(' ');
-    } else {
-      out->push_back(c);
-    }
-  }
+  checked->decode(options, urls::string_token::assign_to(*out));
   return true;
 }
 
+// The pieces are split here, not by the URL library's query parser: that parser follows the
+// strict URL grammar and refuses query strings browsers really send (see PercentDecode).
 Status ParseUrlEncoded(std::string_view text, std::vector<NamedValue>* args) {
   size_t count = 0;
   while (!text.empty()) {
@@ -121,13 +112,24 @@ bool ParseBasicCredentials(std::string_view header, std::string* user, std::stri
   return true;
 }
 
-std::string ClientAddress(std::string_view peer, std::string_view forwarded_for,
+std::string CanonicalAddress(std::string_view address) {
+  auto v6 = urls::parse_ipv6_address(urls::string_view(address.data(), address.size()));
+  if (v6 && v6->is_v4_mapped()) {
+    auto b = v6->to_bytes();  // ::ffff:a.b.c.d: the IPv4 address is the last four bytes
+    return urls::ipv4_address(urls::ipv4_address::bytes_type{{b[12], b[13], b[14], b[15]}})
+        .to_string();
+  }
+  return std::string(address);
+}
+
+std::string ClientAddress(std::string_view peer_address, std::string_view forwarded_for,
                           const std::vector<std::string>& trusted_proxies) {
+  std::string peer = CanonicalAddress(peer_address);
   auto trusted = [&](std::string_view addr) {
-    return std::find(trusted_proxies.begin(), trusted_proxies.end(), addr) !=
+    return std::find(trusted_proxies.begin(), trusted_proxies.end(), CanonicalAddress(addr)) !=
            trusted_proxies.end();
   };
-  if (!trusted(peer) || Trim(forwarded_for).empty()) return std::string(peer);
+  if (!trusted(peer) || Trim(forwarded_for).empty()) return peer;
   // Walk from the right: each hop a trusted proxy appended; the first untrusted one is the client.
   std::string_view rest = forwarded_for;
   std::string_view candidate;
@@ -140,13 +142,13 @@ std::string ClientAddress(std::string_view peer, std::string_view forwarded_for,
     candidate = hop;
     if (!trusted(hop)) break;
   }
-  if (candidate.empty() || candidate.size() > 45) return std::string(peer);
+  if (candidate.empty() || candidate.size() > 45) return peer;
   for (char c : candidate) {
     bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
               c == '.' || c == ':';
-    if (!ok) return std::string(peer);  // not an address: keep the peer
+    if (!ok) return peer;  // not an address: keep the peer
   }
-  return std::string(candidate);
+  return CanonicalAddress(candidate);
 }
 
 std::string HtmlEscape(std::string_view text) {

@@ -19,7 +19,8 @@ namespace host::bridge {
 inline constexpr size_t kMaxArguments = 1000;
 
 // Decodes %XX escapes (and "+" as a space when plus_is_space). A "%" not followed by two hex
-// digits is malformed: returns false and leaves *out unspecified.
+// digits is malformed: returns false and leaves *out unspecified. Other characters, escaped or
+// not by the rules of URLs, are taken as they are.
 bool PercentDecode(std::string_view in, bool plus_is_space, std::string* out);
 
 // Appends the arguments of an application/x-www-form-urlencoded text (a query string or a body)
@@ -34,8 +35,14 @@ void ParseCookieHeader(std::string_view header, std::vector<NamedValue>* cookies
 // Reads "Basic <base64 user:password>". Returns false for any other scheme or bad encoding.
 bool ParseBasicCredentials(std::string_view header, std::string* user, std::string* password);
 
+// An IPv4 address mapped into IPv6 ("::ffff:192.0.2.1", as a dual-stack listener sees IPv4
+// peers) in its IPv4 form; any other text unchanged. Address patterns (allowedIP, trusted
+// proxies) are written for the IPv4 form.
+std::string CanonicalAddress(std::string_view address);
+
 // The client of a request: the peer address, or, when the peer is one of the trusted proxies,
-// the right-most X-Forwarded-For entry that is not itself a trusted proxy.
+// the right-most X-Forwarded-For entry that is not itself a trusted proxy. Addresses are
+// compared and returned in their canonical form (CanonicalAddress).
 std::string ClientAddress(std::string_view peer, std::string_view forwarded_for,
                           const std::vector<std::string>& trusted_proxies);
 

@@ -24,6 +24,8 @@ TEST(FormTest, UrlEncoded) {
       {"a=%zz", nullptr},
       {"%g1=1", nullptr},
       {"a=%00b", "[a=\0b]"},
+      {"a={b}|[c]^`&\xC3\xA9=%C3%A9", "[a={b}|[c]^`][\xC3\xA9=\xC3\xA9]"},  // as browsers send
+      {"a=%2B+%2b%25", "[a=+ +%]"},
       {"", ""},
   };
   for (const auto& c : kCases) {
@@ -97,6 +99,12 @@ TEST(FormTest, ClientAddressBehindTrustedProxies) {
       {"127.0.0.1", "", "127.0.0.1"},
       {"127.0.0.1", "<script>", "127.0.0.1"},              // not an address
       {"127.0.0.1", "2001:db8::1", "2001:db8::1"},
+      // A dual-stack listener sees IPv4 peers mapped into IPv6: compared and given as IPv4.
+      {"::ffff:192.0.2.1", "203.0.113.9", "192.0.2.1"},
+      {"::ffff:127.0.0.1", "203.0.113.9", "203.0.113.9"},
+      {"::FFFF:127.0.0.1", "::ffff:203.0.113.9, ::ffff:10.0.0.2", "203.0.113.9"},
+      {"::1", "203.0.113.9", "::1"},
+      {"::ffff:7f00:1", "", "127.0.0.1"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.want, ClientAddress(c.peer, c.forwarded, trusted)) << c.peer << " " << c.forwarded;

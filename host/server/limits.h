@@ -13,6 +13,9 @@ namespace host::server {
 inline constexpr uint32_t kMaxHeaderBytes = 16 * 1024;
 // A request body (urlencoded form); more is answered 413.
 inline constexpr uint64_t kMaxBodyBytes = 1024 * 1024;
+// One form argument's name or value, counted decoded (what the module stores); more is answered
+// 413. A page showing a stored value grows with it, so this is far below kMaxBodyBytes.
+inline constexpr size_t kDefaultMaxValueBytes = 64 * 1024;
 // Time to receive a whole request header, counted from the first byte awaited; a client slower
 // than this is disconnected (it holds no worker meanwhile: reads are asynchronous).
 inline constexpr std::chrono::milliseconds kHeaderReadTimeout{10'000};

@@ -1,7 +1,5 @@
 #include "host/server/server.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -13,11 +11,10 @@
 #include <unordered_map>
 
 #include "host/bridge/form.h"
-#include "host/bridge/services.h"
 #include "host/log.h"
-#include "host/server/content_types.h"
 #include "host/bridge/site_files.h"
-#include "host/server/target.h"
+#include "host/server/content_types.h"
+#include "host/server/routing.h"
 
 namespace host::server {
 
@@ -79,6 +76,7 @@ class Server::Impl {
         processor_(processor),
         site_(std::move(site)),
         files_(site_),
+        policy_(PolicyFor(options_)),
         io_threads_(options_.io_threads != 0
                         ? options_.io_threads
                         : std::max<size_t>(1, std::thread::hardware_concurrency())),
@@ -87,6 +85,13 @@ class Server::Impl {
         signals_(*iocs_[0]),
         pool_(std::max<size_t>(1, options_.workers)) {
     for (auto& ioc : iocs_) work_.emplace_back(asio::make_work_guard(*ioc));
+  }
+
+  // The request policy as configured, with the listen address for requests naming no Host.
+  static RequestPolicy PolicyFor(const ServerOptions& options) {
+    RequestPolicy policy = options.request;
+    if (policy.server_name.empty()) policy.server_name = options.address;
+    return policy;
   }
 
   // One single-threaded context per network thread: a connection stays on one thread, and no
@@ -154,6 +159,7 @@ class Server::Impl {
   const page::Processor* processor_;
   const std::filesystem::path site_;
   const bridge::SiteFiles files_;
+  const RequestPolicy policy_;
   const size_t io_threads_;
   std::vector<std::unique_ptr<asio::io_context>> iocs_;
   size_t next_context_ = 0;  // round robin for accepted connections (acceptor's thread only)
@@ -243,95 +249,46 @@ class Session : public std::enable_shared_from_this<Session> {
     version_ = req.version();
     keep_alive_ = req.keep_alive();
     head_ = req.method() == http::verb::head;
-    if (req.method() != http::verb::get && req.method() != http::verb::head &&
-        req.method() != http::verb::post) {
-      return SendSimple(405, keep_alive_, {{"Allow", "GET, HEAD, POST"}});
-    }
-    Target target;
-    Status st = ParseTarget(req.target(), &target);
-    if (st.IsNotFound()) return SendSimple(404, keep_alive_);
-    if (!st.ok()) return SendSimple(400, keep_alive_);
 
-    bridge::Request page;
-    page.method = method_;
-    page.path = target.path;
-    page.query = target.query;
-    page.form = std::move(target.arguments);
-    if (req.method() == http::verb::post && !req.body().empty()) {
-      std::string_view type = req[http::field::content_type];
-      std::string_view kForm = "application/x-www-form-urlencoded";
-      if (type.size() < kForm.size() || !bridge::EqualsIgnoreCase(type.substr(0, kForm.size()), kForm)) {
-        return SendSimple(415, keep_alive_);
-      }
-      Status body = bridge::ParseUrlEncoded(req.body(), &page.form);
-      if (!body.ok()) return SendSimple(body.IsTooLarge() ? 413 : 400, keep_alive_);
-    }
-
-    std::string forwarded;
+    RequestFields fields;
+    fields.method = req.method_string();
+    fields.target = req.target();
+    fields.body = req.body();
+    fields.peer = peer_;
+    fields.local_port = local_port_;
     for (const auto& field : req) {
-      std::string name(field.name_string());
-      std::string value(field.value());
-      if (bridge::EqualsIgnoreCase(name, "Cookie")) bridge::ParseCookieHeader(value, &page.cookies);
-      if (bridge::EqualsIgnoreCase(name, "X-Forwarded-For")) {
-        forwarded += (forwarded.empty() ? "" : ",") + value;
-      }
-      if (bridge::EqualsIgnoreCase(name, "Authorization")) {
-        page.has_credentials = bridge::ParseBasicCredentials(value, &page.user, &page.password);
-      }
-      page.headers.push_back({std::move(name), std::move(value)});
+      fields.headers.push_back({std::string(field.name_string()), std::string(field.value())});
+    }
+    bridge::Request page;
+    Reply refusal;
+    if (!BuildRequest(std::move(fields), server_->policy_, &page, &refusal)) {
+      return SendReply(refusal);
     }
     user_ = page.has_credentials ? page.user : "-";
-    page.remote_addr = bridge::ClientAddress(peer_, forwarded, server_->options_.trusted_proxies);
-    std::string host(req[http::field::host]);
-    if (!host.empty() && host.front() == '[') {
-      host = host.substr(0, host.find(']') + 1);
-    } else if (host.find(':') != std::string::npos) {
-      host.resize(host.find(':'));
-    }
-    page.server_name = host.empty() ? server_->options_.address : host;
-    page.server_port = std::to_string(local_port_);
 
-    bool reserved = target.path.compare(0, bridge::kReservedPrefix.size(),
-                                        bridge::kReservedPrefix) == 0;
-    if (!reserved) {
-      int fd = -1;
-      uint64_t size = 0;
-      bridge::SiteFiles::Kind kind = server_->files_.Open(target.path, &fd, &size);
-      if (kind == bridge::SiteFiles::Kind::kDirectory) {
-        if (target.path.back() != '/') {
-          std::string location(req.target().substr(0, req.target().find('?')));
-          return SendSimple(301, keep_alive_, {{"Location", location + "/"}});
-        }
-        page.path += "index.html";
-        kind = server_->files_.Open(page.path, &fd, &size);
-      }
-      if (kind != bridge::SiteFiles::Kind::kFile) return SendSimple(404, keep_alive_);
-      if (!IsPageFile(page.path)) {
-        if (req.method() == http::verb::post) {
-          ::close(fd);
-          return SendSimple(405, keep_alive_, {{"Allow", "GET, HEAD"}});
-        }
-        return SendFile(fd, size, page.path);
-      }
-      ::close(fd);
-      std::string text;
-      if (!server_->files_.Read(page.path, page::kMaxPageBytes, &text)) {
-        return SendSimple(404, keep_alive_);
-      }
-      if (!server_->processor_->MayBlock(text)) {
-        // Host tags only: quick work, done here rather than handed to a worker and back.
-        bridge::Response response;
-        try {
-          server_->processor_->ProcessPageText(page, text, &response);
-        } catch (const std::exception& e) {
-          LogLine(std::string("page failed: ") + e.what());
-          return SendSimple(500, false);
-        }
-        return SendPage(std::move(response));
-      }
-      return RunOnWorker(std::move(page), std::move(text));
+    Route route = RouteRequest(server_->files_, &page);
+    switch (route.kind) {
+      case RouteKind::kReply:
+        return SendReply(route.reply);
+      case RouteKind::kStaticFile:
+        return SendFile(route.fd, route.size, page.path);
+      case RouteKind::kHostPage:
+        return RunOnWorker(std::move(page), std::nullopt);
+      case RouteKind::kPage:
+        break;
     }
-    RunOnWorker(std::move(page), std::nullopt);
+    if (server_->processor_->MayBlock(route.text)) {
+      return RunOnWorker(std::move(page), std::move(route.text));
+    }
+    // Host tags only: quick work, done here rather than handed to a worker and back.
+    bridge::Response response;
+    try {
+      server_->processor_->ProcessPageText(page, route.text, &response);
+    } catch (const std::exception& e) {
+      LogLine(std::string("page failed: ") + e.what());
+      return SendSimple(500, false);
+    }
+    SendPage(std::move(response));
   }
 
   // Pages that may call the module (and the host's own pages) run on the worker pool: a module
@@ -359,6 +316,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void SendPage(bridge::Response r) {
+    ApplyCookiePolicy(server_->options_.cookies, &r.headers);
     http::response<http::string_body> res;
     res.version(version_);
     res.result(static_cast<unsigned>(r.status));
@@ -371,8 +329,13 @@ class Session : public std::enable_shared_from_this<Session> {
     Send(std::move(res));
   }
 
-  void SendSimple(int status, bool keep_alive,
-                  std::vector<std::pair<std::string, std::string>> headers = {}) {
+  void SendReply(const Reply& reply) {
+    SendSimple(reply.status, keep_alive_, reply.headers, reply.message);
+  }
+
+  // A short page of the host's own: the status, and a message when there is one.
+  void SendSimple(int status, bool keep_alive, const std::vector<bridge::NamedValue>& headers = {},
+                  std::string_view message = {}) {
     keep_alive_ = keep_alive;
     http::response<http::string_body> res;
     res.version(version_);
@@ -380,10 +343,13 @@ class Session : public std::enable_shared_from_this<Session> {
     res.set(http::field::server, "vynhost");
     res.set(http::field::date, HttpDate());
     res.set(http::field::content_type, "text/html; charset=utf-8");
-    for (const auto& [n, v] : headers) res.set(n, v);
-    std::string title = std::to_string(status) + " " + std::string(page::ReasonPhrase(status));
+    for (const auto& h : headers) res.set(h.name, h.value);
+    std::string title =
+        std::to_string(status) + " " +
+        std::string(http::obsolete_reason(static_cast<http::status>(status)));
+    std::string text = message.empty() ? "" : "<p>" + bridge::HtmlEscape(message) + "</p>";
     res.body() = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body><h1>" +
-                 title + "</h1></body></html>\n";
+                 title + "</h1>" + text + "</body></html>\n";
     Send(std::move(res));
   }
 

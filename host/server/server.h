@@ -2,8 +2,9 @@
 // files directly and hands pages to a fixed pool of worker threads (module calls block), then
 // writes the response and keeps the connection for the next request when the client allows.
 //
-// Connection code only reads, calls and writes; what a request means is decided by the target
-// parser and the page processor. One access-log line is written per request.
+// Connection code only reads, calls and writes; what a request means is decided by the request
+// builder, the router and the page processor, none of which sees a socket. One access-log line
+// is written per request.
 //
 // Threading: Run() drives the network on the calling thread (plus io_threads - 1 more); pages
 // run on the worker pool. Stop() may be called from any thread or a signal handler's strand: the
@@ -20,7 +21,9 @@
 #include <vector>
 
 #include "host/page/processor.h"
+#include "host/server/cookie_policy.h"
 #include "host/server/limits.h"
+#include "host/server/request_builder.h"
 #include "host/status.h"
 
 namespace host::server {
@@ -31,7 +34,8 @@ struct ServerOptions {
   size_t workers = kDefaultWorkers;
   size_t io_threads = 0;  // 0: one per processor
   std::chrono::milliseconds header_timeout = kHeaderReadTimeout;
-  std::vector<std::string> trusted_proxies;  // peers whose X-Forwarded-For is believed
+  RequestPolicy request;  // trusted proxies and origins, value size limit
+  CookiePolicy cookies;   // attributes added to the module's cookies
   bool access_log = true;
   bool handle_signals = false;  // stop on SIGINT / SIGTERM
 };

@@ -82,12 +82,21 @@ std::string Get(std::string_view target, std::string_view extra = "") {
          std::string(extra) + "\r\n";
 }
 
+// A form post to Host "x" (port 80).
+std::string Post(std::string_view target, std::string_view body, std::string_view extra = "") {
+  return std::string("POST ") + std::string(target) + " HTTP/1.1\r\nHost: x\r\n" +
+         std::string(extra) +
+         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+}
+
 class HttpTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(); }
   void TearDown() override { StopServer(); }
 
-  void Start(std::chrono::milliseconds header_timeout = kHeaderReadTimeout) {
+  void Start(std::chrono::milliseconds header_timeout = kHeaderReadTimeout,
+             std::string address = "127.0.0.1") {
     Config config;
     config.site_folder = dir_.path() / "site";
     config.data_folder = dir_.path() / "data";
@@ -118,10 +127,11 @@ class HttpTest : public ::testing::Test {
     ASSERT_TRUE(PrepareFolders(&config).ok());
     ASSERT_TRUE(Instance::Create(config, std::make_unique<testing::RecordingMailer>(), &instance_).ok());
     ServerOptions options;
+    options.address = address;
     options.port = 0;
     options.workers = 4;
     options.header_timeout = header_timeout;
-    options.trusted_proxies = {"127.0.0.1"};
+    options.request.trusted_proxies = {"127.0.0.1"};
     server_ = std::make_unique<Server>(options, instance_->processor(), config.site_folder);
     ASSERT_TRUE(server_->Listen().ok());
     port_ = server_->port();
@@ -196,9 +206,13 @@ TEST_F(HttpTest, FormsCookiesCredentialsAndHeaders) {
   EXPECT_EQ("[a=1][a=2][a=3 3](a=1)(z=<z>)(a=2)(a=3 3)|1", post.body);
   Reply cookies = c.Exchange(Get("/cookies.html"));
   EXPECT_EQ(302, cookies.status);
-  int set_cookies = 0;
-  for (const auto& [n, v] : cookies.headers) set_cookies += n == "Set-Cookie";
-  EXPECT_EQ(2, set_cookies);
+  std::vector<std::string> set_cookies;
+  for (const auto& [n, v] : cookies.headers) {
+    if (n == "Set-Cookie") set_cookies.push_back(v);
+  }
+  // Cookies the module sets are kept from scripts and from other sites' requests.
+  EXPECT_EQ((std::vector<std::string>{"a=1; HttpOnly; SameSite=Lax", "b=2; HttpOnly; SameSite=Lax"}),
+            set_cookies);
   EXPECT_EQ("/elsewhere", cookies.Header("Location"));
   EXPECT_EQ("", cookies.Header("X-Bad"));
   Reply who = c.Exchange(Get("/client.html",
@@ -242,6 +256,27 @@ TEST_F(HttpTest, BadInput) {
        "POST /args.html HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\na=1",
        415},
       {"garbage", "\x01\x02 nonsense\r\n\r\n", 400},
+      // The Host names cookie domains and the virtual host: nothing but a host and a port.
+      {"Host with a cookie attribute", "GET / HTTP/1.1\r\nHost: evil.example; HttpOnly\r\n\r\n", 400},
+      {"Host with a semicolon", "GET / HTTP/1.1\r\nHost: evil.example;HttpOnly\r\n\r\n", 400},
+      {"Host with a comma", "GET / HTTP/1.1\r\nHost: a,b\r\n\r\n", 400},
+      {"Host with user info", "GET / HTTP/1.1\r\nHost: user@example.org\r\n\r\n", 400},
+      {"Host with a bad port", "GET / HTTP/1.1\r\nHost: example.org:8x\r\n\r\n", 400},
+      {"Host with a huge port", "GET / HTTP/1.1\r\nHost: example.org:99999\r\n\r\n", 400},
+      {"Host with an open bracket", "GET / HTTP/1.1\r\nHost: [::1\r\n\r\n", 400},
+      {"two Host headers", "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+      {"posted value too large", Post("/args.html", "a=" + std::string(64 * 1024 + 1, 'v')), 413},
+      {"posted name too large", Post("/args.html", std::string(64 * 1024 + 1, 'n') + "=v"), 413},
+      // Unsafe requests from other sites carry the visitor's credentials: refused.
+      {"cross-site post", Post("/args.html", "a=1", "Sec-Fetch-Site: cross-site\r\n"), 403},
+      {"same-site post", Post("/args.html", "a=1", "Sec-Fetch-Site: same-site\r\n"), 403},
+      {"cross-site post with a matching Origin",
+       Post("/args.html", "a=1", "Sec-Fetch-Site: cross-site\r\nOrigin: http://x\r\n"), 403},
+      {"post from another origin", Post("/args.html", "a=1", "Origin: http://evil.example\r\n"), 403},
+      {"post from another port", Post("/args.html", "a=1", "Origin: http://x:8081\r\n"), 403},
+      {"post from another scheme", Post("/args.html", "a=1", "Origin: https://x\r\n"), 403},
+      {"post from an opaque origin", Post("/args.html", "a=1", "Origin: null\r\n"), 403},
+      {"post with a malformed origin", Post("/args.html", "a=1", "Origin: http://x/path\r\n"), 403},
   };
   for (const auto& k : kCases) {
     Client c(port_);
@@ -249,6 +284,77 @@ TEST_F(HttpTest, BadInput) {
     EXPECT_EQ(k.status, r.status) << k.name;
   }
   EXPECT_TRUE(log_.Contains("\"GET /../outside.html HTTP/1.1\" 400")) << "access log line";
+}
+
+// Requests a page answers although they look unusual: same-origin posts in all their forms, and
+// values that are large only before decoding.
+TEST_F(HttpTest, SameOriginPostsAndValuesWithinTheLimit) {
+  static const struct {
+    const char* name;
+    std::string request;
+    const char* body;
+  } kCases[] = {
+      {"no Origin, no Sec-Fetch-Site", Post("/args.html", "a=1"), "[a=1](a=1)|1"},
+      {"same-origin", Post("/args.html", "a=1", "Sec-Fetch-Site: same-origin\r\n"), "[a=1](a=1)|1"},
+      {"typed by the visitor", Post("/args.html", "a=1", "Sec-Fetch-Site: none\r\n"), "[a=1](a=1)|1"},
+      {"Origin of the Host", Post("/args.html", "a=1", "Origin: http://x\r\n"), "[a=1](a=1)|1"},
+      {"Origin with the default port", Post("/args.html", "a=1", "Origin: HTTP://X:80\r\n"),
+       "[a=1](a=1)|1"},
+      {"a GET from anywhere", Get("/args.html?a=1", "Sec-Fetch-Site: cross-site\r\n"), "[a=1](a=1)|1"},
+  };
+  for (const auto& k : kCases) {
+    Client c(port_);
+    Reply r = c.Exchange(k.request);
+    EXPECT_EQ(200, r.status) << k.name;
+    EXPECT_EQ(k.body, r.body) << k.name;
+  }
+  // 60000 quotes are 180000 bytes on the wire: the limit counts what is stored.
+  std::string quotes;
+  for (int i = 0; i < 60000; ++i) quotes += "%22";
+  Client c(port_);
+  Reply r = c.Exchange(Post("/args.html", "a=" + quotes));
+  EXPECT_EQ(200, r.status);
+  std::string raw(60000, '"');
+  std::string escaped;
+  for (int i = 0; i < 60000; ++i) escaped += "&quot;";
+  EXPECT_TRUE(r.body == "[a=" + raw + "](a=" + raw + ")|" + escaped) << r.body.size() << " bytes";
+}
+
+// "//" would name another page path, hence another login cookie and realm: the visitor is sent
+// to the one path (the method and body kept for a post).
+TEST_F(HttpTest, RepeatedSlashesRedirectToTheOnePath) {
+  static const struct {
+    std::string request;
+    int status;
+    const char* location;
+  } kCases[] = {
+      {Get("//index.html"), 301, "/index.html"},
+      {Get("/polls//index.html?a=1&b=%20"), 301, "/polls/index.html?a=1&b=%20"},
+      {Get("/polls///"), 301, "/polls/"},
+      {Get("/polls%2F%2Findex.html"), 301, "/polls/index.html"},
+      {Get("//a%20b//c.html"), 301, "/a%20b/c.html"},
+      {Post("//args.html", "a=1"), 308, "/args.html"},
+  };
+  Client c(port_);
+  for (const auto& k : kCases) {
+    Reply r = c.Exchange(k.request);
+    EXPECT_EQ(k.status, r.status) << k.request;
+    EXPECT_EQ(k.location, r.Header("Location")) << k.request;
+  }
+}
+
+// A listener on an IPv6 socket sees IPv4 visitors as ::ffff:a.b.c.d; the module is given the
+// IPv4 form, so allowedIP / deniedIP patterns written for IPv4 still match, and the peer is
+// recognised as a trusted proxy.
+TEST_F(HttpTest, DualStackListenerGivesIPv4Addresses) {
+  StopServer();
+  Start(kHeaderReadTimeout, "::ffff:127.0.0.1");  // IPv6 socket, loopback only
+  Client c(port_);
+  Reply direct = c.Exchange(Get("/client.html"));
+  EXPECT_EQ("[c absent][REMOTE_ADDR=127.0.0.1][REMOTE_USER absent][AUTH_TYPE absent]", direct.body);
+  Reply forwarded = c.Exchange(Get("/client.html", "X-Forwarded-For: ::ffff:203.0.113.7\r\n"));
+  EXPECT_EQ("[c absent][REMOTE_ADDR=203.0.113.7][REMOTE_USER absent][AUTH_TYPE absent]",
+            forwarded.body);
 }
 
 TEST_F(HttpTest, SlowClientIsCutOffAndHoldsNoWorker) {

@@ -1,5 +1,8 @@
 #include "host/server/target.h"
 
+#include <boost/url/encode.hpp>
+#include <boost/url/rfc/pchars.hpp>
+
 #include "host/bridge/form.h"
 
 namespace host::server {
@@ -17,6 +20,17 @@ Status ParseTarget(std::string_view target, Target* out) {
   if (out->path.find('\0') != std::string::npos || out->path.find('\\') != std::string::npos) {
     return Status::Invalid("NUL or backslash in path");
   }
+  // Collapsed after decoding, so an encoded "%2F%2F" names the same page as "/".
+  out->collapsed = false;
+  size_t w = 1;
+  for (size_t r = 1; r < out->path.size(); ++r) {
+    if (out->path[r] == '/' && out->path[w - 1] == '/') {
+      out->collapsed = true;
+      continue;
+    }
+    out->path[w++] = out->path[r];
+  }
+  out->path.resize(w);
   // Checked after decoding, so "%2e%2e" and "%2F" cannot smuggle a step out of the site.
   size_t start = 1;
   while (start <= out->path.size()) {
@@ -29,6 +43,16 @@ Status ParseTarget(std::string_view target, Target* out) {
   }
   out->arguments.clear();
   return bridge::ParseUrlEncoded(out->query, &out->arguments);
+}
+
+std::string EncodeTarget(std::string_view path, std::string_view query) {
+  namespace urls = boost::urls;
+  std::string out = urls::encode(path, urls::pchars + '/');
+  if (!query.empty()) {
+    out += '?';
+    out += query;
+  }
+  return out;
 }
 
 }  // namespace host::server
