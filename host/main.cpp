@@ -13,6 +13,7 @@
 #include "host/instance.h"
 #include "host/bridge/form.h"
 #include "host/log.h"
+#include "host/page/status_page.h"
 #include "host/server/server.h"
 
 #ifndef VYN_DEFAULT_MODULE

@@ -9,6 +9,7 @@
 #include "host/log.h"
 #include "host/page/host_tags.h"
 #include "host/page/scanner.h"
+#include "host/page/status_page.h"
 
 namespace host::page {
 
@@ -63,16 +64,6 @@ std::string PercentEncode(std::string_view s) {
   return out;
 }
 
-void SimplePage(Response* response, int status, std::string_view text) {
-  response->status = status;
-  response->reason.clear();
-  response->content_type = "text/html; charset=utf-8";
-  std::string title = std::to_string(status) + " " + std::string(ReasonPhrase(status));
-  response->body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
-                   "</title></head>\n<body><h1>" + title + "</h1>\n<p>" +
-                   bridge::HtmlEscape(text) + "</p></body></html>\n";
-}
-
 // The module answers an action with a whole HTTP response (status line, headers, blank line,
 // body); the host takes its status and content headers and frames the rest itself.
 void ApplyModuleResponse(const std::string& output, Response* response) {
@@ -122,28 +113,6 @@ void ApplyModuleResponse(const std::string& output, Response* response) {
 }
 
 }  // namespace
-
-std::string_view ReasonPhrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 413: return "Payload Too Large";
-    case 415: return "Unsupported Media Type";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-  }
-  return "Unknown";
-}
 
 struct Processor::Run {
   const Request& request;
@@ -407,9 +376,6 @@ void Processor::ErrorPage(Response* response) const {
   }
   response->headers = std::move(kept);
   response->content_type = "text/html; charset=utf-8";
-  std::string title = std::to_string(status) + " " +
-                      (response->reason.empty() ? std::string(ReasonPhrase(status)) : response->reason);
-  title = bridge::HtmlEscape(title);
   // The module's messages are its own HTML (it escapes what it quotes), shown as written.
   std::string errors;
   for (const auto& e : response->errors) {
@@ -419,6 +385,9 @@ void Processor::ErrorPage(Response* response) const {
   if (errors.empty()) errors = "<p>This page cannot be shown.</p>\n";
   std::string page;
   if (!options_.error_template.empty() && ReadFileBounded(options_.error_template, &page)) {
+    std::string title = bridge::HtmlEscape(
+        std::to_string(status) + " " +
+        (response->reason.empty() ? std::string(ReasonPhrase(status)) : response->reason));
     for (auto [marker, text] : {std::pair<std::string, std::string>{"<!--vyn:status-->", title},
                                 {"<!--vyn:errors-->", errors}}) {
       for (size_t at = page.find(marker); at != std::string::npos;
@@ -427,8 +396,7 @@ void Processor::ErrorPage(Response* response) const {
       }
     }
   } else {
-    page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
-           "</title></head>\n<body>\n<h1>" + title + "</h1>\n" + errors + "</body></html>\n";
+    page = StatusPageHtml(status, response->reason, errors);
   }
   response->body = std::move(page);
 }

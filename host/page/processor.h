@@ -118,9 +118,6 @@ class Processor {
   std::vector<std::string> region_names_;
 };
 
-// The standard reason phrase of a status ("Not Found"); "Unknown" for others.
-std::string_view ReasonPhrase(int status);
-
 }  // namespace host::page
 
 #endif  // VYN_HOST_PAGE_PROCESSOR_H_

@@ -13,6 +13,7 @@
 #include "host/bridge/form.h"
 #include "host/log.h"
 #include "host/bridge/site_files.h"
+#include "host/page/status_page.h"
 #include "host/server/content_types.h"
 #include "host/server/routing.h"
 
@@ -306,8 +307,7 @@ class Session : public std::enable_shared_from_this<Session> {
       } catch (const std::exception& e) {
         LogLine(std::string("page failed: ") + e.what());
         response = bridge::Response();
-        response.status = 500;
-        response.body = "Internal Server Error\n";
+        page::SimplePage(&response, 500, "The page could not be processed.");
       }
       asio::post(self->executor(), [self, response = std::move(response)]() mutable {
         self->SendPage(std::move(response));
@@ -344,12 +344,9 @@ class Session : public std::enable_shared_from_this<Session> {
     res.set(http::field::date, HttpDate());
     res.set(http::field::content_type, "text/html; charset=utf-8");
     for (const auto& h : headers) res.set(h.name, h.value);
-    std::string title =
-        std::to_string(status) + " " +
-        std::string(http::obsolete_reason(static_cast<http::status>(status)));
-    std::string text = message.empty() ? "" : "<p>" + bridge::HtmlEscape(message) + "</p>";
-    res.body() = "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body><h1>" +
-                 title + "</h1>" + text + "</body></html>\n";
+    bridge::Response page;
+    page::SimplePage(&page, status, message);
+    res.body() = std::move(page.body);
     Send(std::move(res));
   }
 
