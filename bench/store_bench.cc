@@ -1,6 +1,7 @@
-// The store's cost for one tag-like database cycle, through the database services the way the
-// module calls them: start, open, search Name='...' AND Display='1' ORDER BY VYNIDFIELD DESC,
-// (count), move to the first record, skip to the page, read 20 text fields, close, end.
+// The store's cost for one tag-like database cycle, through the operations the bridge makes for
+// the module's database calls: start, open, search Name='...' AND Display='1' ORDER BY
+// VYNIDFIELD DESC, (count), move to the first record, skip to the page, read 20 text fields,
+// close, end.
 //
 // The guest book holds 501,000 entries: 1,000 under the name 'small', the rest under 'large',
 // interleaved. It is built once into $TMPDIR/vyn_store_bench/ and reused by later runs.
@@ -15,13 +16,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <variant>
 
 #include "host/store/database_service.h"
 #include "host/store/store_test_util.h"
 
 namespace {
 
-using host::store::DatabaseCalls;
 using host::store::DatabaseService;
 using host::store::StoreConfig;
 using host::store::testing::Client;
@@ -50,27 +51,27 @@ DatabaseService* Service() {
     }
     if (fresh) {
       std::fprintf(stderr, "building the guest book (%d entries)...\n", kTotal);
-      auto calls = opened->NewCalls();
-      Client db(calls.get());
+      auto databases = opened->NewDatabases();
+      Client db(databases.get());
       uint32_t h = 0;
-      db.Ini();
-      db.Open(kDatabase, &h, VYN_OPEN_DEFINE);
-      db.AddField(h, "Name", 0x02060019);
-      db.AddField(h, "Display", 0x02010000);
-      db.AddField(h, "Date", 0x00050004);
-      db.AddField(h, "Entry", 0x00070000);
+      db->Start("");
+      db->Open(kDatabase, &h);
+      db->AddField(h, "Name", 0x02060019);
+      db->AddField(h, "Display", 0x02010000);
+      db->AddField(h, "Date", 0x00050004);
+      db->AddField(h, "Entry", 0x00070000);
       const std::string entry =
           "<p>A visitor wrote a few kind words about the site, about seventy bytes.</p>";
       for (int i = 0; i < kTotal; ++i) {
-        db.Do(VYN_VRCr, h);
+        db->NewRecord(h);
         db.SetText(h, "Name", i % (kTotal / kSmall) == 0 ? "small" : "large");
         db.SetSigned(h, "Display", 1);
         db.SetText(h, "Date", "2461000.5");
         db.SetText(h, "Entry", entry);
-        if (db.Do(VYN_VRAd, h) != 0) std::abort();
+        if (!db->AddRecord(h).ok()) std::abort();
       }
-      db.Do(VYN_VDCl, h);
-      if (db.Trm() != 0) std::abort();
+      db->Close(h);
+      if (!db->End().ok()) std::abort();
       std::FILE* done = std::fopen((folder / "complete").c_str(), "w");
       if (done) std::fclose(done);
     }
@@ -90,23 +91,23 @@ void Cycle(benchmark::State& state) {
       std::string("Name='") + NameFor(matches) + "' AND Display='1' ORDER BY VYNIDFIELD DESC";
   size_t bytes = 0;
   for (auto _ : state) {
-    auto calls = service->NewCalls();
-    Client db(calls.get());
+    auto databases = service->NewDatabases();
+    Client db(databases.get());
     uint32_t h = 0;
-    if (db.Ini() != 0 || db.Open(kDatabase, &h) != 0) std::abort();
-    if (db.CountOf(VYN_VFCt, h) == 0) std::abort();
-    if (db.Search(h, expression) != 0) std::abort();
-    if (count && db.CountOf(VYN_VSRC, h) != static_cast<uint32_t>(matches)) std::abort();
-    if (db.Do(VYN_VMFR, h) != 0) std::abort();
-    if (page > 1 && db.Jump(h, (page - 1) * kPageSize) != 0) std::abort();
-    std::string text;
+    if (!db->Start("").ok() || !db->Open(kDatabase, &h).ok()) std::abort();
+    if (db.FieldCount(h) == 0) std::abort();
+    if (!db->Search(h, expression).ok()) std::abort();
+    if (count && db.SearchCount(h) != static_cast<uint32_t>(matches)) std::abort();
+    if (!db.First(h).ok()) std::abort();
+    if (page > 1 && !db->Skip(h, (page - 1) * kPageSize).ok()) std::abort();
+    host::store::Value text;
     for (int i = 0; i < kPageSize; ++i) {
-      if (db.GetText(h, "Entry", &text) != 0) std::abort();
-      bytes += text.size();
-      if (db.Do(VYN_VMNR, h) != 0) break;
+      if (!db->GetValue(h, "Entry", host::store::ValueForm::kText, &text).ok()) std::abort();
+      bytes += std::get<std::string>(text).size();
+      if (!db.Next(h).ok()) break;
     }
-    db.Do(VYN_VDCl, h);
-    if (db.Trm() != 0) std::abort();
+    db->Close(h);
+    if (!db->End().ok()) std::abort();
   }
   benchmark::DoNotOptimize(bytes);
 }
@@ -129,26 +130,26 @@ void ColdCount(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      auto calls = service->NewCalls();
-      Client db(calls.get());
+      auto databases = service->NewDatabases();
+      Client db(databases.get());
       uint32_t h = 0;
-      db.Ini();
-      db.Open(kDatabase, &h);
-      db.Do(VYN_VRCr, h);
+      db->Start("");
+      db->Open(kDatabase, &h);
+      db->NewRecord(h);
       db.SetText(h, "Name", "other");
-      db.Do(VYN_VRAd, h);
-      db.Trm();
+      db->AddRecord(h);
+      db->End();
     }
-    auto calls = service->NewCalls();
-    Client db(calls.get());
+    auto databases = service->NewDatabases();
+    Client db(databases.get());
     uint32_t h = 0;
-    db.Ini();
-    db.Open(kDatabase, &h);
-    db.Search(h, expression);
+    db->Start("");
+    db->Open(kDatabase, &h);
+    db->Search(h, expression);
     state.ResumeTiming();
-    if (db.CountOf(VYN_VSRC, h) != static_cast<uint32_t>(matches)) std::abort();
+    if (db.SearchCount(h) != static_cast<uint32_t>(matches)) std::abort();
     state.PauseTiming();
-    db.Trm();
+    db->End();
     state.ResumeTiming();
   }
 }

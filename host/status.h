@@ -26,6 +26,9 @@ class Status {
     kUnique,       // a unique field already holds the value
     kExists,       // a field of that name already exists
     kUnsupported,  // a data source kind this host cannot open
+    kNoSession,    // a database call outside a started database session
+    kBadHandle,    // a database handle that is not open, or whose database was deleted
+    kNoRecord,     // no current (or new) record to read, write or store
   };
 
   Status() = default;
@@ -40,6 +43,9 @@ class Status {
   static Status Unique(std::string_view msg) { return Status(Kind::kUnique, msg); }
   static Status Exists(std::string_view msg) { return Status(Kind::kExists, msg); }
   static Status Unsupported(std::string_view msg) { return Status(Kind::kUnsupported, msg); }
+  static Status NoSession(std::string_view msg) { return Status(Kind::kNoSession, msg); }
+  static Status BadHandle(std::string_view msg) { return Status(Kind::kBadHandle, msg); }
+  static Status NoRecord(std::string_view msg) { return Status(Kind::kNoRecord, msg); }
 
   bool ok() const { return kind_ == Kind::kOk; }
   Kind kind() const { return kind_; }

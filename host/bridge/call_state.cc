@@ -2,9 +2,9 @@
 
 namespace host::bridge {
 
-store::DatabaseCalls* CallState::Database() {
+store::Databases* CallState::Database() {
   if (!database_ && services != nullptr && services->database != nullptr) {
-    database_ = services->database->NewCalls();
+    database_ = services->database->NewDatabases();
   }
   return database_.get();
 }

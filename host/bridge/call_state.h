@@ -45,8 +45,9 @@ struct CallState {
             Response* response)
       : message(message), services(services), request(request), response(response) {}
 
-  // The database calls of this message, made on first use; destroyed with the state.
-  store::DatabaseCalls* Database();
+  // The databases of this message, made on first use; destroyed with the state (which rolls back
+  // a session the module left open). Null when the host has no store.
+  store::Databases* Database();
 
   VYNCode message;
   const HostServices* services;
@@ -66,7 +67,7 @@ struct CallState {
   std::string pending_action;
 
  private:
-  std::unique_ptr<store::DatabaseCalls> database_;
+  std::unique_ptr<store::Databases> database_;
 };
 
 }  // namespace host::bridge

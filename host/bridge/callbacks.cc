@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string_view>
 
 #include "host/bridge/call_state.h"
+#include "host/bridge/database_calls.h"
 #include "host/bridge/module.h"
 #include "host/bridge/services.h"
 #include "host/bridge/text_io.h"
@@ -15,37 +15,10 @@
 namespace host::bridge {
 namespace {
 
-// A 32-bit word behind a slot (occurrence index, flags, position); 0 when the slot is null.
-uint32_t WordAt(VYNSlot slot) {
-  if (slot == 0) return 0;
-  uint32_t word;
-  std::memcpy(&word, reinterpret_cast<const void*>(slot), sizeof word);
-  return word;
-}
-
-void SetWord(VYNSlot slot, uint32_t value) {
-  if (slot != 0) std::memcpy(reinterpret_cast<void*>(slot), &value, sizeof value);
-}
-
 // Answers a lookup that yields an optional value into an out-text pair.
 VYNCode AnswerOut(const std::optional<std::string>& value, VYNSlot buffer, VYNSlot size) {
   if (!value) return VYN_VNtF;
   return WriteOutText(buffer, size, *value);
-}
-
-// Answers two out-text pairs at once: when either is too small both words receive their need,
-// nothing is written, and the answer is VBtS.
-VYNCode AnswerTwoOut(std::string_view first, VYNSlot b1, VYNSlot s1, std::string_view second,
-                     VYNSlot b2, VYNSlot s2) {
-  if (s1 == 0 || s2 == 0) return VYN_VUnk;
-  if (first.size() > WordAt(s1) || second.size() > WordAt(s2)) {
-    SetWord(s1, static_cast<uint32_t>(first.size()));
-    SetWord(s2, static_cast<uint32_t>(second.size()));
-    return VYN_VBtS;
-  }
-  WriteOutText(b1, s1, first);
-  WriteOutText(b2, s2, second);
-  return VYN_OK;
 }
 
 VYNCode Dispatch(CallState* s, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot a3, VYNSlot a4,
@@ -55,10 +28,9 @@ VYNCode Dispatch(CallState* s, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot
   switch (selector) {
     // --- output, log, errors ---
     case VYN_VWtS: {
-      if (a1 == 0 || a2 == 0) return VYN_VUnk;
-      uint32_t length = WordAt(a2);  // the one in-text whose size has no NUL
-      if (length > kMaxInTextBytes) return VYN_VUnk;
-      s->output.append(reinterpret_cast<const char*>(a1), length);
+      std::string_view text;  // the one in-text whose size has no NUL
+      if (!ReadCountedText(a1, a2, &text)) return VYN_VUnk;
+      s->output.append(text);
       return VYN_OK;
     }
     case VYN_VWtL:
@@ -102,7 +74,7 @@ VYNCode Dispatch(CallState* s, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot
     case VYN_VFAI: {
       const NamedValue* arg = FormArgumentAt(s, WordAt(a5));
       if (arg == nullptr) return VYN_VNtF;
-      return AnswerTwoOut(arg->name, a1, a2, arg->value, a3, a4);
+      return WriteTwoOutTexts(arg->name, a1, a2, arg->value, a3, a4);
     }
     case VYN_VCGI:
       if (!ReadInText(a1, a2, &in1)) return VYN_VUnk;
@@ -190,9 +162,9 @@ VYNCode DatabaseCallback(void* user_data, VYNCode selector, VYNSlot a1, VYNSlot 
   auto* state = static_cast<CallState*>(user_data);
   if (state == nullptr) return VYN_VUnk;
   try {
-    store::DatabaseCalls* calls = state->Database();
-    if (calls == nullptr) return VYN_VUnk;
-    return calls->Call(selector, a1, a2, a3, a4, a5, a6);
+    store::Databases* databases = state->Database();
+    if (databases == nullptr) return VYN_VUnk;
+    return CallDatabase(databases, selector, a1, a2, a3, a4, a5, a6);
   } catch (const std::exception& e) {
     LogLine(std::string("database service ") + CodeText(selector) + " failed: " + e.what());
     return VYN_VUnk;

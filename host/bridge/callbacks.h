@@ -1,7 +1,8 @@
 // The two service functions and the allocator pair the host puts in every request context.
 //
-// HostCallback is the one place that maps a selector to a host service; DatabaseCallback hands
-// every database call to the message's DatabaseCalls. Both take the CallState as user data, catch
+// HostCallback is the one place that maps a general selector to a host service; DatabaseCallback
+// hands every database call to CallDatabase (database_calls.h) with the message's databases. Both
+// read their slots through the one slot codec (text_io.h), take the CallState as user data, catch
 // everything (no exception crosses into the module) and answer 0 or a result code.
 #ifndef VYN_HOST_BRIDGE_CALLBACKS_H_
 #define VYN_HOST_BRIDGE_CALLBACKS_H_

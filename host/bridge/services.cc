@@ -88,11 +88,14 @@ VYNCode RegisterTag(CallState* s, std::string_view name, uint32_t flags) {
 VYNCode RegisterAction(CallState* s, VYNSlot buffer, VYNSlot capacity_word) {
   if (s->registering == nullptr) return VYN_VUnF;
   if (buffer == 0 || capacity_word == 0) return VYN_VUnk;
-  uint32_t capacity;
-  std::memcpy(&capacity, reinterpret_cast<const void*>(capacity_word), sizeof capacity);
   // After a VBtS the module calls again with a grown buffer whose contents it need not have
   // kept, so the name of the first call is used.
-  std::string name = s->action_retry ? s->pending_action : ReadBoundedText(buffer, capacity);
+  std::string name;
+  if (s->action_retry) {
+    name = s->pending_action;
+  } else if (!ReadInOutText(buffer, capacity_word, &name)) {
+    return VYN_VUnk;
+  }
   if (name.empty()) return VYN_VUnk;
   std::string path = s->action_prefix;
   for (char c : name) {
@@ -283,10 +286,8 @@ bool ResolveSitePath(const std::filesystem::path& site_folder, std::string_view 
 }
 
 VYNCode ResolvePath(CallState* s, VYNSlot buffer, VYNSlot size_word) {
-  if (buffer == 0 || size_word == 0 || s->services == nullptr) return VYN_VUnk;
-  uint32_t size;
-  std::memcpy(&size, reinterpret_cast<const void*>(size_word), sizeof size);
-  std::string name = ReadBoundedText(buffer, size);
+  std::string name;
+  if (s->services == nullptr || !ReadInOutText(buffer, size_word, &name)) return VYN_VUnk;
   std::filesystem::path resolved;
   if (!ResolveSitePath(s->services->site_folder, s->page_folder, name, &resolved)) {
     LogLine("module path refused: " + name.substr(0, 256));

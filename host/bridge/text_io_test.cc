@@ -1,4 +1,5 @@
-// The out-text and in-text protocol at the boundary, driven by hand as a module would.
+// The slot codec (words, in-texts, out-texts) and the general callback that uses it, driven by
+// hand as a module would. The database callback's slots are tested in database_calls_test.cc.
 #include "host/bridge/text_io.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "host/bridge/call_state.h"
 #include "host/bridge/callbacks.h"
+#include "host/bridge/result_codes.h"
 
 namespace host::bridge {
 namespace {
@@ -27,6 +29,21 @@ TEST(TextIoTest, OutTextHonoursCapacityAndAsksForTheSizeNeeded) {
   capacity = 0;
   EXPECT_EQ(VYN_OK, WriteOutText(0, S(&capacity), ""));
   EXPECT_EQ(VYN_VUnk, WriteOutText(S(buffer.data()), 0, "x"));
+  EXPECT_EQ(kCodeBadArgument, WriteOutText(S(buffer.data()), 0, "x", kCodeBadArgument));
+  // A null buffer is never written to: with room for the value it still asks for a buffer, and
+  // an empty value is answered by its count alone (no NUL stored at address 0).
+  capacity = 16;
+  EXPECT_EQ(VYN_VBtS, WriteOutText(0, S(&capacity), "hello"));
+  EXPECT_EQ(5u, capacity);
+  capacity = 16;
+  EXPECT_EQ(VYN_OK, WriteOutText(0, S(&capacity), ""));
+  EXPECT_EQ(0u, capacity);
+  // Numbers take no NUL.
+  const int32_t n = 7;
+  capacity = 8;
+  EXPECT_EQ(VYN_OK, WriteOutBytes(S(buffer.data()), S(&capacity), &n, sizeof n));
+  EXPECT_EQ(4u, capacity);
+  EXPECT_EQ('#', buffer[5]) << "a NUL after a number";
 }
 
 TEST(TextIoTest, InTextSizeCountsTheNulAndIsNeverExceeded) {
@@ -41,6 +58,14 @@ TEST(TextIoTest, InTextSizeCountsTheNulAndIsNeverExceeded) {
   EXPECT_FALSE(ReadInText(S(bytes), S(&size), &out));
   EXPECT_FALSE(ReadInText(0, S(&size), &out));
   EXPECT_EQ("abc", ReadBoundedText(S(bytes), 3));
+  // A counted text (VWtS) is bounded the same way; a fixed-size value needs its full size.
+  std::string_view view;
+  uint32_t length = kMaxInTextBytes + 1;
+  EXPECT_FALSE(ReadCountedText(S(bytes), S(&length), &view));
+  int32_t n = 0;
+  size = 3;
+  EXPECT_FALSE(ReadInBytes(S(bytes), S(&size), &n, sizeof n));
+  EXPECT_FALSE(ReadInBytes(S(bytes), 0, &n, sizeof n));
 }
 
 TEST(TextIoTest, CallbacksWriteOutputAndAnswerTwoOutTexts) {

@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "host/store/result_codes.h"
 #include "host/store/store_test_util.h"
 
 namespace host::store {
 namespace {
 
 using testing::Client;
-using testing::InText;
-using testing::Ptr;
 using testing::TempFolder;
+using Kind = Status::Kind;
 
 constexpr uint32_t kIndexedText25 = 0x02060019;
 constexpr uint32_t kUniqueText50 = 0x06060032;
@@ -29,11 +27,11 @@ constexpr uint32_t kDecimal = 0x00050004;
 constexpr uint32_t kText = 0x00060000;
 constexpr uint32_t kLongText = 0x00070000;
 
-std::string CodeText(VYNCode code) {
-  if (code == 0) return "0";
-  std::string s;
-  for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>(code >> shift));
-  return s;
+// A failed search's kind as the search table writes it.
+std::string KindName(const Status& s) {
+  if (s.kind() == Kind::kQuerySyntax) return "syntax";
+  if (s.kind() == Kind::kQueryField) return "field";
+  return s.ToString();
 }
 
 class ServiceTest : public ::testing::Test {
@@ -51,36 +49,36 @@ class ServiceTest : public ::testing::Test {
     Renew();
   }
 
-  // Ends this message's calls (an open session is rolled back) and starts the next message.
+  // Ends this message's databases (an open session is rolled back) and starts the next message.
   void Renew() {
-    calls_.reset();
-    calls_ = service_->NewCalls();
-    db_ = std::make_unique<Client>(calls_.get());
+    databases_.reset();
+    databases_ = service_->NewDatabases();
+    db_ = Client(databases_.get());
   }
 
-  // The module's cycle for a new database: open, define the fields in mode 3, open in mode 2.
+  // The module's cycle for a new database: open, close, open to define the fields, open again.
   uint32_t OpenDefined(const std::string& name,
                        const std::vector<std::pair<std::string, uint32_t>>& fields) {
     uint32_t h = 0;
-    EXPECT_EQ(0u, db_->Open(name, &h));
-    if (db_->CountOf(VYN_VFCt, h) == 0) {
-      EXPECT_EQ(0u, db_->Do(VYN_VDCl, h));
-      EXPECT_EQ(0u, db_->Open(name, &h, VYN_OPEN_DEFINE));
+    EXPECT_STORE_OK(db_->Open(name, &h));
+    if (db_.FieldCount(h) == 0) {
+      EXPECT_STORE_OK(db_->Close(h));
+      EXPECT_STORE_OK(db_->Open(name, &h));
       for (const auto& [field, descriptor] : fields) {
-        EXPECT_EQ(0u, db_->AddField(h, field, descriptor)) << field;
+        EXPECT_STORE_OK(db_->AddField(h, field, descriptor)) << field;
       }
-      EXPECT_EQ(0u, db_->Do(VYN_VDCl, h));
-      EXPECT_EQ(0u, db_->Open(name, &h));
+      EXPECT_STORE_OK(db_->Close(h));
+      EXPECT_STORE_OK(db_->Open(name, &h));
     }
     return h;
   }
 
   void AddPerson(uint32_t h, const std::string& name, int32_t votes, const char* display = "1") {
-    ASSERT_EQ(0u, db_->Do(VYN_VRCr, h));
-    ASSERT_EQ(0u, db_->SetText(h, "Name", name));
-    ASSERT_EQ(0u, db_->SetSigned(h, "Votes", votes));
-    ASSERT_EQ(0u, db_->SetText(h, "Display", display));
-    ASSERT_EQ(0u, db_->Do(VYN_VRAd, h)) << name;
+    ASSERT_STORE_OK(db_->NewRecord(h));
+    ASSERT_STORE_OK(db_.SetText(h, "Name", name));
+    ASSERT_STORE_OK(db_.SetSigned(h, "Votes", votes));
+    ASSERT_STORE_OK(db_.SetText(h, "Display", display));
+    ASSERT_STORE_OK(db_->AddRecord(h)) << name;
   }
 
   uint32_t OpenPeople() {
@@ -91,261 +89,226 @@ class ServiceTest : public ::testing::Test {
                                              {"Email Address", kText}});
   }
 
-  // The names of the records a search finds, in order ("!" + code when a call fails).
+  // The names of the records a search finds, in order ("!" + the message when the search fails).
   std::string Found(uint32_t h, const std::string& expression) {
-    VYNCode code = db_->Search(h, expression);
-    if (code != 0) return "!" + CodeText(code);
+    Status s = db_->Search(h, expression);
+    if (!s.ok()) return "!" + KindName(s);
     std::string names;
-    for (code = db_->Do(VYN_VMFR, h); code == 0; code = db_->Do(VYN_VMNR, h)) {
+    for (s = db_.First(h); s.ok(); s = db_.Next(h)) {
       if (!names.empty()) names += ",";
-      names += db_->Text(h, "Name");
+      names += db_.Text(h, "Name");
     }
     return names;
   }
 
   TempFolder folder_;
   std::unique_ptr<DatabaseService> service_;
-  std::unique_ptr<DatabaseCalls> calls_;
-  std::unique_ptr<Client> db_;
-  std::string scratch_;
+  std::unique_ptr<Databases> databases_;
+  Client db_{nullptr};
   std::vector<std::string> log_;
 };
 
 TEST_F(ServiceTest, DefinesFieldsAndKeepsDescriptorsExactly) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = 0;
-  ASSERT_EQ(0u, db_->Open("__VYNDB__Quiz__", &h));
-  EXPECT_EQ(0u, db_->CountOf(VYN_VFCt, h));  // a missing database is made empty
+  ASSERT_STORE_OK(db_->Open("__VYNDB__Quiz__", &h));
+  EXPECT_EQ(0u, db_.FieldCount(h));  // a missing database is made empty
   const std::string long_name(40, 'L');      // longer than the 32-byte first buffer
   const std::vector<std::pair<std::string, uint32_t>> fields = {
       {"Username", kUniqueText50}, {"Email Address", 0x02060082}, {long_name, kDecimal},
       {"Score", 0x02020000},       {"Notes", kLongText},          {"Odd", 0x7F0912AB}};
-  for (const auto& [name, descriptor] : fields) ASSERT_EQ(0u, db_->AddField(h, name, descriptor));
-  EXPECT_EQ(kCodeFieldExists, db_->AddField(h, "USERNAME", kText));
-  EXPECT_EQ(kCodeFieldExists, db_->AddField(h, "vynidfield", kText));
-  EXPECT_EQ(kCodeBadArgument, db_->AddField(h, "", kText));
-  ASSERT_EQ(0u, db_->Trm());
+  for (const auto& [name, descriptor] : fields) ASSERT_STORE_OK(db_->AddField(h, name, descriptor));
+  EXPECT_EQ(Kind::kExists, db_->AddField(h, "USERNAME", kText).kind());
+  EXPECT_EQ(Kind::kExists, db_->AddField(h, "vynidfield", kText).kind());
+  EXPECT_EQ(Kind::kInvalid, db_->AddField(h, "", kText).kind());
+  ASSERT_STORE_OK(db_->End());
 
   Renew();
-  ASSERT_EQ(0u, db_->Ini());
-  ASSERT_EQ(0u, db_->Open("__vyndb__quiz__", &h));  // database names ignore ASCII case
+  ASSERT_STORE_OK(db_->Start(""));
+  ASSERT_STORE_OK(db_->Open("__vyndb__quiz__", &h));  // database names ignore ASCII case
   std::string name;
-  ASSERT_EQ(0u, db_->DatabaseName(h, &name, 8));
+  ASSERT_STORE_OK(db_->DatabaseName(h, &name));
   EXPECT_EQ("__VYNDB__Quiz__", name);
-  ASSERT_EQ(fields.size(), db_->CountOf(VYN_VFCt, h));
+  ASSERT_EQ(fields.size(), db_.FieldCount(h));
   for (uint32_t i = 0; i < fields.size(); ++i) {
     uint32_t descriptor = 0;
-    ASSERT_EQ(0u, db_->FieldInfo(h, i, &name, &descriptor)) << i;
+    ASSERT_STORE_OK(db_->FieldInfo(h, i, &name, &descriptor)) << i;
     EXPECT_EQ(fields[i].first, name);
     EXPECT_EQ(fields[i].second, descriptor) << fields[i].first;
     uint32_t index = 99;
-    ASSERT_EQ(0u, db_->FieldIndex(h, fields[i].first, &index));
+    ASSERT_STORE_OK(db_->FieldIndex(h, fields[i].first, &index));
     EXPECT_EQ(i, index);
   }
   uint32_t index = 99;
-  EXPECT_EQ(0u, db_->FieldIndex(h, "email ADDRESS", &index));
+  EXPECT_STORE_OK(db_->FieldIndex(h, "email ADDRESS", &index));
   EXPECT_EQ(1u, index);
-  EXPECT_EQ(VYN_VNtF, db_->FieldIndex(h, "Missing", &index));
+  EXPECT_EQ(Kind::kNotFound, db_->FieldIndex(h, "Missing", &index).kind());
   EXPECT_EQ(0u, index);
   uint32_t descriptor = 0;
-  EXPECT_EQ(VYN_VNtF, db_->FieldInfo(h, static_cast<uint32_t>(fields.size()), &name, &descriptor));
+  EXPECT_EQ(Kind::kNotFound, db_->FieldInfo(h, static_cast<uint32_t>(fields.size()), &name, &descriptor).kind());
 
   // Deleting a field keeps the others and their values.
-  ASSERT_EQ(0u, db_->Do(VYN_VRCr, h));
-  ASSERT_EQ(0u, db_->SetText(h, "Username", "ann"));
-  ASSERT_EQ(0u, db_->SetText(h, "Notes", "kept"));
-  ASSERT_EQ(0u, db_->Do(VYN_VRAd, h));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));  // current, with nothing read yet
-  ASSERT_EQ(0u, db_->DeleteField(h, "email address"));
-  EXPECT_EQ("kept", db_->Text(h, "Notes"));  // the current record keeps its values
-  EXPECT_EQ(VYN_VNtF, db_->DeleteField(h, "email address"));
-  EXPECT_EQ(fields.size() - 1, db_->CountOf(VYN_VFCt, h));
-  ASSERT_EQ(0u, db_->FieldIndex(h, "Notes", &index));
+  ASSERT_STORE_OK(db_->NewRecord(h));
+  ASSERT_STORE_OK(db_.SetText(h, "Username", "ann"));
+  ASSERT_STORE_OK(db_.SetText(h, "Notes", "kept"));
+  ASSERT_STORE_OK(db_->AddRecord(h));
+  ASSERT_STORE_OK(db_.First(h));  // current, with nothing read yet
+  ASSERT_STORE_OK(db_->DeleteField(h, "email address"));
+  EXPECT_EQ("kept", db_.Text(h, "Notes"));  // the current record keeps its values
+  EXPECT_EQ(Kind::kNotFound, db_->DeleteField(h, "email address").kind());
+  EXPECT_EQ(fields.size() - 1, db_.FieldCount(h));
+  ASSERT_STORE_OK(db_->FieldIndex(h, "Notes", &index));
   EXPECT_EQ(3u, index);
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ("kept", db_->Text(h, "Notes"));
-  EXPECT_EQ("ann", db_->Text(h, "Username"));
+  ASSERT_STORE_OK(db_.First(h));
+  EXPECT_EQ("kept", db_.Text(h, "Notes"));
+  EXPECT_EQ("ann", db_.Text(h, "Username"));
   // A field added to a database with records gives them its empty value.
-  ASSERT_EQ(0u, db_->AddField(h, "Later", kInteger));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ(0, db_->Signed(h, "Later"));
-  EXPECT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->AddField(h, "Later", kInteger));
+  ASSERT_STORE_OK(db_.First(h));
+  EXPECT_EQ(0, db_.Signed(h, "Later"));
+  EXPECT_STORE_OK(db_->End());
 }
 
 TEST_F(ServiceTest, RecordsAreAddedUpdatedDeletedAndCounted) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   AddPerson(h, "ann", 1);
   AddPerson(h, "bob", 2);
   AddPerson(h, "cy", 3);
-  EXPECT_EQ(3u, db_->CountOf(VYN_VRCt, h));
+  EXPECT_EQ(3u, db_.RecordCount(h));
   // The record just added is current, with its identity.
-  EXPECT_EQ(3, db_->Signed(h, "VYNIDFIELD"));
+  EXPECT_EQ(3, db_.Signed(h, "VYNIDFIELD"));
 
-  ASSERT_EQ(0u, db_->Search(h, "Name='bob'"));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
-  ASSERT_EQ(0u, db_->SetSigned(h, "Votes", 20));
-  EXPECT_EQ(20, db_->Signed(h, "Votes"));  // read back before it is stored
-  ASSERT_EQ(0u, db_->Do(VYN_VRUp, h));
-  ASSERT_EQ(0u, db_->Numbered(VYN_VRDl, h, 1));
-  EXPECT_EQ(VYN_VNtF, db_->Numbered(VYN_VRDl, h, 1));
-  ASSERT_EQ(0u, db_->Do(VYN_VDCl, h));
-  ASSERT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->Search(h, "Name='bob'"));
+  ASSERT_STORE_OK(db_.First(h));
+  ASSERT_STORE_OK(db_.SetSigned(h, "Votes", 20));
+  EXPECT_EQ(20, db_.Signed(h, "Votes"));  // read back before it is stored
+  ASSERT_STORE_OK(db_->UpdateRecord(h));
+  ASSERT_STORE_OK(db_->DeleteRecord(h, 1));
+  EXPECT_EQ(Kind::kNotFound, db_->DeleteRecord(h, 1).kind());
+  ASSERT_STORE_OK(db_->Close(h));
+  ASSERT_STORE_OK(db_->End());
 
   Renew();
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   h = OpenPeople();
   EXPECT_EQ("bob,cy", Found(h, ""));
-  ASSERT_EQ(0u, db_->Search(h, "Name='BOB'"));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ(20, db_->Signed(h, "Votes"));
-  ASSERT_EQ(0u, db_->Do(VYN_VRDA, h));
-  EXPECT_EQ(0u, db_->CountOf(VYN_VRCt, h));
+  ASSERT_STORE_OK(db_->Search(h, "Name='BOB'"));
+  ASSERT_STORE_OK(db_.First(h));
+  EXPECT_EQ(20, db_.Signed(h, "Votes"));
+  ASSERT_STORE_OK(db_->DeleteAll(h));
+  EXPECT_EQ(0u, db_.RecordCount(h));
   // Identities only grow: a new record after deleting all gets a new number.
   AddPerson(h, "dee", 4);
-  EXPECT_EQ(4, db_->Signed(h, "VYNIDFIELD"));
+  EXPECT_EQ(4, db_.Signed(h, "VYNIDFIELD"));
   // A new record starts from empty values, whatever record was current before.
-  ASSERT_EQ(0u, db_->Do(VYN_VSCl, h));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
-  ASSERT_EQ(0u, db_->Do(VYN_VRCr, h));
-  EXPECT_EQ("", db_->Text(h, "Name"));
-  EXPECT_EQ(0, db_->Signed(h, "Votes"));
-  EXPECT_EQ(0, db_->Signed(h, "VYNIDFIELD"));
-  EXPECT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->ClearSearch(h));
+  ASSERT_STORE_OK(db_.First(h));
+  ASSERT_STORE_OK(db_->NewRecord(h));
+  EXPECT_EQ("", db_.Text(h, "Name"));
+  EXPECT_EQ(0, db_.Signed(h, "Votes"));
+  EXPECT_EQ(0, db_.Signed(h, "VYNIDFIELD"));
+  EXPECT_STORE_OK(db_->End());
 }
 
 // Any value form can be read from any field type.
 TEST_F(ServiceTest, ValueFormsConvertBetweenFieldTypes) {
   static const struct {
     uint32_t descriptor;
-    uint32_t form;       // the form written
+    ValueForm form;      // the form written
     const char* text;    // written as text, or the number for the other forms
     const char* as_text;
     int32_t as_signed;
     uint32_t as_unsigned;
     double as_float;
   } kCases[] = {
-      {kInteger, VYN_VALUE_SIGNED, "-42", "-42", -42, 4294967254u, -42},
-      {kInteger, VYN_VALUE_TEXT, " 17 apples", "17", 17, 17, 17},
-      {kInteger, VYN_VALUE_TEXT, "none", "0", 0, 0, 0},
-      {kUinteger, VYN_VALUE_UNSIGNED, "4000000000", "4000000000", 2147483647, 4000000000u, 4e9},
-      {kIndexedBoolean, VYN_VALUE_SIGNED, "5", "1", 1, 1, 1},
-      {kIndexedBoolean, VYN_VALUE_TEXT, "true", "1", 1, 1, 1},
-      {kIndexedBoolean, VYN_VALUE_TEXT, "0", "0", 0, 0, 0},
-      {kFloat, VYN_VALUE_FLOAT, "2.5", "2.5", 2, 2, 2.5},
-      {kFloat, VYN_VALUE_TEXT, "-0.125", "-0.125", 0, 0, -0.125},
-      {kFloat, VYN_VALUE_FLOAT, "nan", "0", 0, 0, 0},  // no NaN is stored
-      {kFloat, VYN_VALUE_TEXT, "1e-400", "0", 0, 0, 0},
-      {kText, VYN_VALUE_TEXT, "2.5e3 m", "2.5e3 m", 2500, 2500, 2500},
-      {kText, VYN_VALUE_TEXT, "-1e999", "-1e999", -2147483647 - 1, 2147483648u,
+      {kInteger, ValueForm::kSigned, "-42", "-42", -42, 4294967254u, -42},
+      {kInteger, ValueForm::kText, " 17 apples", "17", 17, 17, 17},
+      {kInteger, ValueForm::kText, "none", "0", 0, 0, 0},
+      {kUinteger, ValueForm::kUnsigned, "4000000000", "4000000000", 2147483647, 4000000000u, 4e9},
+      {kIndexedBoolean, ValueForm::kSigned, "5", "1", 1, 1, 1},
+      {kIndexedBoolean, ValueForm::kText, "true", "1", 1, 1, 1},
+      {kIndexedBoolean, ValueForm::kText, "0", "0", 0, 0, 0},
+      {kFloat, ValueForm::kFloat, "2.5", "2.5", 2, 2, 2.5},
+      {kFloat, ValueForm::kText, "-0.125", "-0.125", 0, 0, -0.125},
+      {kFloat, ValueForm::kFloat, "nan", "0", 0, 0, 0},  // no NaN is stored
+      {kFloat, ValueForm::kText, "1e-400", "0", 0, 0, 0},
+      {kText, ValueForm::kText, "2.5e3 m", "2.5e3 m", 2500, 2500, 2500},
+      {kText, ValueForm::kText, "-1e999", "-1e999", -2147483647 - 1, 2147483648u,
        -std::numeric_limits<double>::infinity()},
-      {kDecimal, VYN_VALUE_TEXT, "12.50", "12.50", 12, 12, 12.5},
-      {kDecimal, VYN_VALUE_TEXT, "+007.10x", "007.10", 7, 7, 7.1},
-      {kDecimal, VYN_VALUE_SIGNED, "-3", "-3", -3, 4294967293u, -3},
-      {kText, VYN_VALUE_TEXT, "  42.9 kg", "  42.9 kg", 42, 42, 42.9},
-      {kText, VYN_VALUE_SIGNED, "7", "7", 7, 7, 7},
-      {kText, VYN_VALUE_FLOAT, "0.1", "0.1", 0, 0, 0.1},
-      {kLongText, VYN_VALUE_TEXT, "", "", 0, 0, 0},
+      {kDecimal, ValueForm::kText, "12.50", "12.50", 12, 12, 12.5},
+      {kDecimal, ValueForm::kText, "+007.10x", "007.10", 7, 7, 7.1},
+      {kDecimal, ValueForm::kSigned, "-3", "-3", -3, 4294967293u, -3},
+      {kText, ValueForm::kText, "  42.9 kg", "  42.9 kg", 42, 42, 42.9},
+      {kText, ValueForm::kSigned, "7", "7", 7, 7, 7},
+      {kText, ValueForm::kFloat, "0.1", "0.1", 0, 0, 0.1},
+      {kLongText, ValueForm::kText, "", "", 0, 0, 0},
   };
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   int row = 0;
   for (const auto& c : kCases) {
     SCOPED_TRACE("row " + std::to_string(row) + " \"" + c.text + "\"");
     uint32_t h = 0;
     std::string name = "__VYNDB__Form" + std::to_string(row++) + "__";
-    ASSERT_EQ(0u, db_->Open(name, &h, VYN_OPEN_DEFINE));
-    ASSERT_EQ(0u, db_->AddField(h, "F", c.descriptor));
-    ASSERT_EQ(0u, db_->Do(VYN_VRCr, h));
+    ASSERT_STORE_OK(db_->Open(name, &h));
+    ASSERT_STORE_OK(db_->AddField(h, "F", c.descriptor));
+    ASSERT_STORE_OK(db_->NewRecord(h));
     switch (c.form) {
-      case VYN_VALUE_TEXT:
-        ASSERT_EQ(0u, db_->SetText(h, "F", c.text));
+      case ValueForm::kText:
+        ASSERT_STORE_OK(db_.SetText(h, "F", c.text));
         break;
-      case VYN_VALUE_SIGNED:
-        ASSERT_EQ(0u, db_->SetSigned(h, "F", static_cast<int32_t>(std::stol(c.text))));
+      case ValueForm::kSigned:
+        ASSERT_STORE_OK(db_.SetSigned(h, "F", static_cast<int32_t>(std::stol(c.text))));
         break;
-      case VYN_VALUE_UNSIGNED:
-        ASSERT_EQ(0u, db_->SetUnsigned(h, "F", static_cast<uint32_t>(std::stoul(c.text))));
+      case ValueForm::kUnsigned:
+        ASSERT_STORE_OK(db_.SetUnsigned(h, "F", static_cast<uint32_t>(std::stoul(c.text))));
         break;
-      case VYN_VALUE_FLOAT:
-        ASSERT_EQ(0u, db_->SetFloat(h, "F", std::stod(c.text)));
+      case ValueForm::kFloat:
+        ASSERT_STORE_OK(db_.SetFloat(h, "F", std::stod(c.text)));
         break;
     }
-    ASSERT_EQ(0u, db_->Do(VYN_VRAd, h));
-    ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));  // read what was stored, not what was set
-    EXPECT_EQ(c.as_text, db_->Text(h, "f"));
-    EXPECT_EQ(c.as_signed, db_->Signed(h, "F"));
-    EXPECT_EQ(c.as_unsigned, db_->Unsigned(h, "F"));
-    EXPECT_DOUBLE_EQ(c.as_float, db_->Float(h, "F"));
-    ASSERT_EQ(0u, db_->Do(VYN_VDCl, h));
+    ASSERT_STORE_OK(db_->AddRecord(h));
+    ASSERT_STORE_OK(db_.First(h));  // read what was stored, not what was set
+    EXPECT_EQ(c.as_text, db_.Text(h, "f"));
+    EXPECT_EQ(c.as_signed, db_.Signed(h, "F"));
+    EXPECT_EQ(c.as_unsigned, db_.Unsigned(h, "F"));
+    EXPECT_DOUBLE_EQ(c.as_float, db_.Float(h, "F"));
+    ASSERT_STORE_OK(db_->Close(h));
   }
-  EXPECT_EQ(0u, db_->Trm());
-}
-
-TEST_F(ServiceTest, OutTextAsksForTheSizeItNeeds) {
-  ASSERT_EQ(0u, db_->Ini());
-  uint32_t h = OpenPeople();
-  const std::string value(100, 'x');
-  AddPerson(h, value, 1);
-  InText field("Name");
-  uint32_t type = VYN_VALUE_TEXT;
-  for (uint32_t capacity : {0u, 1u, 64u, 99u, 100u, 101u}) {
-    std::unique_ptr<char[]> buffer(new char[capacity + 1]);
-    std::memset(buffer.get(), '#', capacity + 1);
-    uint32_t size = capacity;
-    VYNCode code = db_->Call(VYN_VFGV, Ptr(&h), field.data(), field.size_slot(), Ptr(buffer.get()),
-                             Ptr(&size), Ptr(&type));
-    EXPECT_EQ(100u, size) << capacity;
-    if (capacity < 100) {
-      EXPECT_EQ(VYN_VBtS, code) << capacity;
-      EXPECT_EQ('#', buffer[0]) << "nothing written when it does not fit";
-    } else {
-      EXPECT_EQ(0u, code) << capacity;
-      EXPECT_EQ(value, std::string(buffer.get(), size));
-    }
-    EXPECT_EQ('#', buffer[capacity]) << "never past the capacity " << capacity;
-  }
-  // Numbers need their 4 or 8 bytes.
-  int32_t n = 0;
-  uint32_t size = 2;
-  type = VYN_VALUE_SIGNED;
-  InText votes("Votes");
-  EXPECT_EQ(VYN_VBtS, db_->Call(VYN_VFGV, Ptr(&h), votes.data(), votes.size_slot(), Ptr(&n),
-                                Ptr(&size), Ptr(&type)));
-  EXPECT_EQ(4u, size);
-  EXPECT_EQ(0u, db_->Trm());
+  EXPECT_STORE_OK(db_->End());
 }
 
 TEST_F(ServiceTest, UniqueFieldsRefuseDuplicatesIgnoringCase) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenDefined("__VYNDB__Users__", {{"Username", kUniqueText50}, {"Age", kInteger}});
-  ASSERT_EQ(0u, db_->Do(VYN_VRCr, h));
-  ASSERT_EQ(0u, db_->SetText(h, "Username", "Jo"));
-  ASSERT_EQ(0u, db_->Do(VYN_VRAd, h));
-  ASSERT_EQ(0u, db_->Do(VYN_VRCr, h));
-  ASSERT_EQ(0u, db_->SetText(h, "Username", "JO"));
-  EXPECT_EQ(VYN_VUnq, db_->Do(VYN_VRAd, h));
-  ASSERT_EQ(0u, db_->SetText(h, "Username", "Al"));
-  ASSERT_EQ(0u, db_->Do(VYN_VRAd, h));  // the refused record can be fixed and stored
+  ASSERT_STORE_OK(db_->NewRecord(h));
+  ASSERT_STORE_OK(db_.SetText(h, "Username", "Jo"));
+  ASSERT_STORE_OK(db_->AddRecord(h));
+  ASSERT_STORE_OK(db_->NewRecord(h));
+  ASSERT_STORE_OK(db_.SetText(h, "Username", "JO"));
+  EXPECT_EQ(Kind::kUnique, db_->AddRecord(h).kind());
+  ASSERT_STORE_OK(db_.SetText(h, "Username", "Al"));
+  ASSERT_STORE_OK(db_->AddRecord(h));  // the refused record can be fixed and stored
   // An update into a clash is refused too.
-  ASSERT_EQ(0u, db_->SetText(h, "Username", "jo"));
-  EXPECT_EQ(VYN_VUnq, db_->Do(VYN_VRUp, h));
-  ASSERT_EQ(0u, db_->Trm());  // the session survives the refusals and commits
+  ASSERT_STORE_OK(db_.SetText(h, "Username", "jo"));
+  EXPECT_EQ(Kind::kUnique, db_->UpdateRecord(h).kind());
+  ASSERT_STORE_OK(db_->End());  // the session survives the refusals and commits
 
   Renew();
-  ASSERT_EQ(0u, db_->Ini());
-  ASSERT_EQ(0u, db_->Open("__VYNDB__Users__", &h));
+  ASSERT_STORE_OK(db_->Start(""));
+  ASSERT_STORE_OK(db_->Open("__VYNDB__Users__", &h));
   EXPECT_EQ("Jo,Al", [&] {
     std::string names;
-    for (VYNCode c = db_->Do(VYN_VMFR, h); c == 0; c = db_->Do(VYN_VMNR, h)) {
-      names += (names.empty() ? "" : ",") + db_->Text(h, "Username");
+    for (Status c = db_.First(h); c.ok(); c = db_.Next(h)) {
+      names += (names.empty() ? "" : ",") + db_.Text(h, "Username");
     }
     return names;
   }());
-  EXPECT_EQ(0u, db_->Trm());
+  EXPECT_STORE_OK(db_->End());
 }
 
 TEST_F(ServiceTest, SearchesCompareByFieldType) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   AddPerson(h, "O'Brien", 10);
   AddPerson(h, "ann", 9, "0");
@@ -355,11 +318,11 @@ TEST_F(ServiceTest, SearchesCompareByFieldType) {
   const std::string big(100 * 1024, 'b');
   AddPerson(h, big, 1);
   const std::string big_name = "<" + std::to_string(big.size()) + ">";
-  ASSERT_EQ(0u, db_->Search(h, "Name='ann'"));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
-  ASSERT_EQ(0u, db_->SetText(h, "Price", "12.50"));
-  ASSERT_EQ(0u, db_->SetText(h, "Email Address", "Ann@Example.org"));
-  ASSERT_EQ(0u, db_->Do(VYN_VRUp, h));
+  ASSERT_STORE_OK(db_->Search(h, "Name='ann'"));
+  ASSERT_STORE_OK(db_.First(h));
+  ASSERT_STORE_OK(db_.SetText(h, "Price", "12.50"));
+  ASSERT_STORE_OK(db_.SetText(h, "Email Address", "Ann@Example.org"));
+  ASSERT_STORE_OK(db_->UpdateRecord(h));
 
   static const struct {
     const char* expression;
@@ -368,7 +331,7 @@ TEST_F(ServiceTest, SearchesCompareByFieldType) {
       {"", "O'Brien,ann,Bob,bob,x' OR '1'='1,<big>"},
       {"Name='O''Brien'", "O'Brien"},
       {"Name='x'' OR ''1''=''1'", "x' OR '1'='1"},  // the quoted value is one value
-      {"Name='x' OR '1'='1'", "!VQSx"},             // unquoted, it is refused, not run
+      {"Name='x' OR '1'='1'", "!syntax"},             // unquoted, it is refused, not run
       {"Name='BOB'", "Bob,bob"},
       {"name = 'bob' AND display='1'", "Bob"},
       {"Votes>'9'", "O'Brien,Bob"},  // numerically: "100" > "9"
@@ -385,11 +348,11 @@ TEST_F(ServiceTest, SearchesCompareByFieldType) {
       {"EMAIL ADDRESS<>''", "ann"},
       {"VYNIDFIELD>='5'", "x' OR '1'='1,<big>"},
       {"Name=''", ""},
-      {"Nme='ann'", "!VQFd"},
-      {"Name='ann' ORDER BY Nope", "!VQFd"},
-      {"Votes='many'", "!VQSx"},
-      {"Name='ann", "!VQSx"},
-      {"Name=ann", "!VQSx"},
+      {"Nme='ann'", "!field"},
+      {"Name='ann' ORDER BY Nope", "!field"},
+      {"Votes='many'", "!syntax"},
+      {"Name='ann", "!syntax"},
+      {"Name=ann", "!syntax"},
   };
   for (const auto& c : kCases) {
     std::string want = c.want;
@@ -406,86 +369,86 @@ TEST_F(ServiceTest, SearchesCompareByFieldType) {
     return f == big ? big_name : f;
   }());
   // After a failed search nothing matches, so a loop that ignores the failure touches nothing.
-  EXPECT_EQ(kCodeQuerySyntax, db_->Search(h, "Name='"));
-  EXPECT_EQ(VYN_VEOF, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ(0u, db_->CountOf(VYN_VSRC, h));
-  EXPECT_EQ(0u, db_->Trm());
+  EXPECT_EQ(Kind::kQuerySyntax, db_->Search(h, "Name='").kind());
+  EXPECT_EQ(Kind::kNotFound, db_.First(h).kind());
+  EXPECT_EQ(0u, db_.SearchCount(h));
+  EXPECT_STORE_OK(db_->End());
 }
 
 TEST_F(ServiceTest, CursorMovesAndReportsTheEnds) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   for (int i = 1; i <= 6; ++i) AddPerson(h, "p" + std::to_string(i), i, i % 2 ? "1" : "0");
-  ASSERT_EQ(0u, db_->Search(h, "Display='1' ORDER BY VYNIDFIELD DESC"));  // p5, p3, p1
-  EXPECT_EQ(3u, db_->CountOf(VYN_VSRC, h));
-  EXPECT_EQ(0u, db_->Do(VYN_VMNR, h));  // unpositioned: the next is the first
-  EXPECT_EQ("p5", db_->Text(h, "Name"));
-  EXPECT_EQ(VYN_VBOF, db_->Do(VYN_VMPR, h));
-  EXPECT_EQ("p5", db_->Text(h, "Name"));  // a failed move stays
-  EXPECT_EQ(0u, db_->Do(VYN_VMNR, h));
-  EXPECT_EQ(0u, db_->Do(VYN_VMNR, h));
-  EXPECT_EQ(VYN_VEOF, db_->Do(VYN_VMNR, h));
-  EXPECT_EQ("p1", db_->Text(h, "Name"));  // read after the search ran out
-  EXPECT_EQ(1, db_->Signed(h, "Votes"));
-  EXPECT_EQ(0u, db_->Do(VYN_VMPR, h));
-  EXPECT_EQ("p3", db_->Text(h, "Name"));
-  EXPECT_EQ(0u, db_->Do(VYN_VMLR, h));
-  EXPECT_EQ("p1", db_->Text(h, "Name"));
-  EXPECT_EQ(0u, db_->Do(VYN_VMPR, h));
-  EXPECT_EQ("p3", db_->Text(h, "Name"));
+  ASSERT_STORE_OK(db_->Search(h, "Display='1' ORDER BY VYNIDFIELD DESC"));  // p5, p3, p1
+  EXPECT_EQ(3u, db_.SearchCount(h));
+  EXPECT_STORE_OK(db_.Next(h));  // unpositioned: the next is the first
+  EXPECT_EQ("p5", db_.Text(h, "Name"));
+  EXPECT_EQ(Kind::kNotFound, db_.Previous(h).kind());
+  EXPECT_EQ("p5", db_.Text(h, "Name"));  // a failed move stays
+  EXPECT_STORE_OK(db_.Next(h));
+  EXPECT_STORE_OK(db_.Next(h));
+  EXPECT_EQ(Kind::kNotFound, db_.Next(h).kind());
+  EXPECT_EQ("p1", db_.Text(h, "Name"));  // read after the search ran out
+  EXPECT_EQ(1, db_.Signed(h, "Votes"));
+  EXPECT_STORE_OK(db_.Previous(h));
+  EXPECT_EQ("p3", db_.Text(h, "Name"));
+  EXPECT_STORE_OK(db_.Last(h));
+  EXPECT_EQ("p1", db_.Text(h, "Name"));
+  EXPECT_STORE_OK(db_.Previous(h));
+  EXPECT_EQ("p3", db_.Text(h, "Name"));
   // A value changed through another handle reads as stored now.
   uint32_t other = 0;
-  ASSERT_EQ(0u, db_->Open("__VYNDB__People__", &other));
-  ASSERT_EQ(0u, db_->Numbered(VYN_VMTR, other, 3));
-  ASSERT_EQ(0u, db_->SetSigned(other, "Votes", 33));
-  ASSERT_EQ(0u, db_->Do(VYN_VRUp, other));
-  EXPECT_EQ(33, db_->Signed(h, "Votes"));
+  ASSERT_STORE_OK(db_->Open("__VYNDB__People__", &other));
+  ASSERT_STORE_OK(db_->MoveTo(other, 3));
+  ASSERT_STORE_OK(db_.SetSigned(other, "Votes", 33));
+  ASSERT_STORE_OK(db_->UpdateRecord(other));
+  EXPECT_EQ(33, db_.Signed(h, "Votes"));
   // Skips count from the current record.
-  EXPECT_EQ(0u, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ(0u, db_->Jump(h, 2));
-  EXPECT_EQ("p1", db_->Text(h, "Name"));
-  EXPECT_EQ(0u, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ(VYN_VEOF, db_->Jump(h, 3));
-  EXPECT_EQ("p5", db_->Text(h, "Name"));
-  EXPECT_EQ(0u, db_->Jump(h, 0));
-  EXPECT_EQ("p5", db_->Text(h, "Name"));
+  EXPECT_STORE_OK(db_.First(h));
+  EXPECT_STORE_OK(db_->Skip(h, 2));
+  EXPECT_EQ("p1", db_.Text(h, "Name"));
+  EXPECT_STORE_OK(db_.First(h));
+  EXPECT_EQ(Kind::kNotFound, db_->Skip(h, 3).kind());
+  EXPECT_EQ("p5", db_.Text(h, "Name"));
+  EXPECT_STORE_OK(db_->Skip(h, 0));
+  EXPECT_EQ("p5", db_.Text(h, "Name"));
   // Moving to a number stays inside the search.
-  EXPECT_EQ(0u, db_->Numbered(VYN_VMTR, h, 3));
-  EXPECT_EQ("p3", db_->Text(h, "Name"));
-  EXPECT_EQ(0u, db_->Do(VYN_VMNR, h));
-  EXPECT_EQ("p1", db_->Text(h, "Name"));
-  EXPECT_EQ(VYN_VNtF, db_->Numbered(VYN_VMTR, h, 4));
-  EXPECT_EQ(VYN_VNtF, db_->Numbered(VYN_VMTR, h, -1));
+  EXPECT_STORE_OK(db_->MoveTo(h, 3));
+  EXPECT_EQ("p3", db_.Text(h, "Name"));
+  EXPECT_STORE_OK(db_.Next(h));
+  EXPECT_EQ("p1", db_.Text(h, "Name"));
+  EXPECT_EQ(Kind::kNotFound, db_->MoveTo(h, 4).kind());
+  EXPECT_EQ(Kind::kNotFound, db_->MoveTo(h, -1).kind());
   // Clearing the search ranges over every record again.
-  ASSERT_EQ(0u, db_->Do(VYN_VSCl, h));
-  EXPECT_EQ(6u, db_->CountOf(VYN_VSRC, h));
-  EXPECT_EQ(0u, db_->Numbered(VYN_VMTR, h, 4));
-  EXPECT_EQ("p4", db_->Text(h, "Name"));
+  ASSERT_STORE_OK(db_->ClearSearch(h));
+  EXPECT_EQ(6u, db_.SearchCount(h));
+  EXPECT_STORE_OK(db_->MoveTo(h, 4));
+  EXPECT_EQ("p4", db_.Text(h, "Name"));
   // An empty result has no first and no last record.
-  ASSERT_EQ(0u, db_->Search(h, "Name='none'"));
-  EXPECT_EQ(VYN_VEOF, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ(VYN_VEOF, db_->Do(VYN_VMLR, h));
-  EXPECT_EQ(kCodeNoRecord, db_->GetText(h, "Name", &scratch_));
-  EXPECT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->Search(h, "Name='none'"));
+  EXPECT_EQ(Kind::kNotFound, db_.First(h).kind());
+  EXPECT_EQ(Kind::kNotFound, db_.Last(h).kind());
+  EXPECT_EQ(Kind::kNoRecord, db_.GetText(h, "Name").kind());
+  EXPECT_STORE_OK(db_->End());
 }
 
 // The poll trims its oldest addresses this way: move, read the number, delete, move on.
 TEST_F(ServiceTest, CursorContinuesPastChangesMadeWhileWalking) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   for (int i = 1; i <= 5; ++i) AddPerson(h, "p" + std::to_string(i), i);
-  ASSERT_EQ(0u, db_->Search(h, ""));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
+  ASSERT_STORE_OK(db_->Search(h, ""));
+  ASSERT_STORE_OK(db_.First(h));
   std::string seen;
-  while (db_->Do(VYN_VMNR, h) == 0) {
-    seen += db_->Text(h, "Name");
-    int32_t id = db_->Signed(h, "VYNIDFIELD");
+  while (db_.Next(h).ok()) {
+    seen += db_.Text(h, "Name");
+    int32_t id = db_.Signed(h, "VYNIDFIELD");
     if (id % 2 == 0) {
-      ASSERT_EQ(0u, db_->Numbered(VYN_VRDl, h, id));
-      EXPECT_EQ(kCodeNoRecord, db_->GetText(h, "Name", &scratch_));  // it is gone
+      ASSERT_STORE_OK(db_->DeleteRecord(h, id));
+      EXPECT_EQ(Kind::kNoRecord, db_.GetText(h, "Name").kind());  // it is gone
     } else {
-      ASSERT_EQ(0u, db_->SetSigned(h, "Votes", 100 + id));
-      ASSERT_EQ(0u, db_->Do(VYN_VRUp, h));
+      ASSERT_STORE_OK(db_.SetSigned(h, "Votes", 100 + id));
+      ASSERT_STORE_OK(db_->UpdateRecord(h));
     }
   }
   EXPECT_EQ("p2p3p4p5", seen);
@@ -493,102 +456,102 @@ TEST_F(ServiceTest, CursorContinuesPastChangesMadeWhileWalking) {
   EXPECT_EQ("p3,p5", Found(h, "Votes>'100'"));
   // A second handle on the same database sees the session's changes and keeps its own place.
   uint32_t other = 0;
-  ASSERT_EQ(0u, db_->Open("__VYNDB__People__", &other));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, other));
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
+  ASSERT_STORE_OK(db_->Open("__VYNDB__People__", &other));
+  ASSERT_STORE_OK(db_.First(other));
+  ASSERT_STORE_OK(db_.First(h));
   AddPerson(h, "p6", 6);
-  ASSERT_EQ(0u, db_->Do(VYN_VMNR, other));
-  EXPECT_EQ("p3", db_->Text(other, "Name"));
-  EXPECT_EQ(4u, db_->CountOf(VYN_VSRC, other));
-  EXPECT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_.Next(other));
+  EXPECT_EQ("p3", db_.Text(other, "Name"));
+  EXPECT_EQ(4u, db_.SearchCount(other));
+  EXPECT_STORE_OK(db_->End());
 }
 
 TEST_F(ServiceTest, DeletingADatabaseDropsItsFieldsAndRecords) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   AddPerson(h, "ann", 1);
   uint32_t other = OpenDefined("__VYNDB__Other__", {{"Name", kText}});
-  ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));  // a running cursor does not block the drop
-  ASSERT_EQ(0u, db_->DropDatabase("__VYNDB__people__"));
-  EXPECT_EQ(kCodeBadHandle, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ(0u, db_->Do(VYN_VDCl, h));
-  EXPECT_EQ(VYN_VNtF, db_->DropDatabase("__VYNDB__People__"));
-  ASSERT_EQ(0u, db_->Open("__VYNDB__People__", &h));
-  EXPECT_EQ(0u, db_->CountOf(VYN_VFCt, h));
-  EXPECT_EQ(0u, db_->CountOf(VYN_VRCt, h));
-  EXPECT_EQ(1u, db_->CountOf(VYN_VFCt, other));
-  EXPECT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_.First(h));  // a running cursor does not block the drop
+  ASSERT_STORE_OK(db_->DropDatabase("__VYNDB__people__"));
+  EXPECT_EQ(Kind::kBadHandle, db_.First(h).kind());
+  EXPECT_STORE_OK(db_->Close(h));
+  EXPECT_EQ(Kind::kNotFound, db_->DropDatabase("__VYNDB__People__").kind());
+  ASSERT_STORE_OK(db_->Open("__VYNDB__People__", &h));
+  EXPECT_EQ(0u, db_.FieldCount(h));
+  EXPECT_EQ(0u, db_.RecordCount(h));
+  EXPECT_EQ(1u, db_.FieldCount(other));
+  EXPECT_STORE_OK(db_->End());
 }
 
 TEST_F(ServiceTest, SessionCommitsAtEndAndRollsBackWhenLeftOpen) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   AddPerson(h, "kept", 1);
-  ASSERT_EQ(0u, db_->Trm());
-  ASSERT_EQ(0u, db_->Ini());  // a second session in the same message
+  ASSERT_STORE_OK(db_->End());
+  ASSERT_STORE_OK(db_->Start(""));  // a second session in the same message
   h = OpenPeople();
   AddPerson(h, "lost", 2);
-  ASSERT_EQ(0u, db_->Ini());  // nested start joins the session
-  ASSERT_EQ(0u, db_->Trm());
-  ASSERT_EQ(0u, db_->Open("__VYNDB__New__", &h));
+  ASSERT_STORE_OK(db_->Start(""));  // nested start joins the session
+  ASSERT_STORE_OK(db_->End());
+  ASSERT_STORE_OK(db_->Open("__VYNDB__New__", &h));
   Renew();  // the message ends without VTrm
 
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   h = OpenPeople();
   EXPECT_EQ("kept", Found(h, ""));
   uint32_t count = 0;
-  ASSERT_EQ(0u, db_->Open("__VYNDB__New__", &h));  // made again: the first one was rolled back
-  EXPECT_EQ(0u, db_->Count(VYN_VFCt, h, &count));
-  EXPECT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->Open("__VYNDB__New__", &h));  // made again: the first one was rolled back
+  EXPECT_STORE_OK(db_->FieldCount(h, &count));
+  EXPECT_STORE_OK(db_->End());
 }
 
 // The count of a search is cached; any committed or own change makes it count again.
 TEST_F(ServiceTest, SearchCountFollowsChanges) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   AddPerson(h, "a", 1);
-  ASSERT_EQ(0u, db_->Search(h, "Display='1'"));
-  EXPECT_EQ(1u, db_->CountOf(VYN_VSRC, h));
+  ASSERT_STORE_OK(db_->Search(h, "Display='1'"));
+  EXPECT_EQ(1u, db_.SearchCount(h));
   AddPerson(h, "b", 2);
-  EXPECT_EQ(2u, db_->CountOf(VYN_VSRC, h));
-  ASSERT_EQ(0u, db_->Trm());
+  EXPECT_EQ(2u, db_.SearchCount(h));
+  ASSERT_STORE_OK(db_->End());
   for (int round = 0; round < 3; ++round) {
     Renew();
-    ASSERT_EQ(0u, db_->Ini());
+    ASSERT_STORE_OK(db_->Start(""));
     h = OpenPeople();
-    ASSERT_EQ(0u, db_->Search(h, "Display='1'"));
-    EXPECT_EQ(2u + round, db_->CountOf(VYN_VSRC, h));  // cached from the second round on
-    ASSERT_EQ(0u, db_->Trm());
+    ASSERT_STORE_OK(db_->Search(h, "Display='1'"));
+    EXPECT_EQ(2u + round, db_.SearchCount(h));  // cached from the second round on
+    ASSERT_STORE_OK(db_->End());
     Renew();
-    ASSERT_EQ(0u, db_->Ini());
+    ASSERT_STORE_OK(db_->Start(""));
     h = OpenPeople();
     AddPerson(h, "r" + std::to_string(round), round);
-    ASSERT_EQ(0u, db_->Trm());
+    ASSERT_STORE_OK(db_->End());
   }
   // A rolled-back change leaves the committed count.
   Renew();
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   h = OpenPeople();
   AddPerson(h, "gone", 9);
-  ASSERT_EQ(0u, db_->Search(h, "Display='1'"));
-  EXPECT_EQ(6u, db_->CountOf(VYN_VSRC, h));
+  ASSERT_STORE_OK(db_->Search(h, "Display='1'"));
+  EXPECT_EQ(6u, db_.SearchCount(h));
   Renew();
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   h = OpenPeople();
-  ASSERT_EQ(0u, db_->Search(h, "Display='1'"));
-  EXPECT_EQ(5u, db_->CountOf(VYN_VSRC, h));
-  EXPECT_EQ(5u, db_->CountOf(VYN_VRCt, h));
-  EXPECT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->Search(h, "Display='1'"));
+  EXPECT_EQ(5u, db_.SearchCount(h));
+  EXPECT_EQ(5u, db_.RecordCount(h));
+  EXPECT_STORE_OK(db_->End());
 }
 
 // A session that adds records and counts a search in the same session (a guest book's
 // "submitAndDisplay") reuses the count cached before it; whatever happens around it, every count
 // stays exact.
 TEST_F(ServiceTest, CountsAfterTheSessionsOwnInsertsStayExact) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   for (int i = 0; i < 5; ++i) AddPerson(h, "p" + std::to_string(i), i, i % 2 ? "1" : "0");
-  ASSERT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->End());
   uint32_t shown = 2;  // p1, p3
 
   static const struct {
@@ -604,7 +567,7 @@ TEST_F(ServiceTest, CountsAfterTheSessionsOwnInsertsStayExact) {
   int serial = 0;
   for (const auto& c : kSteps) {
     Renew();
-    ASSERT_EQ(0u, db_->Ini());
+    ASSERT_STORE_OK(db_->Start(""));
     h = OpenPeople();
     std::string step = c.step;
     for (size_t at = 0; at <= step.size();) {
@@ -616,64 +579,64 @@ TEST_F(ServiceTest, CountsAfterTheSessionsOwnInsertsStayExact) {
         if (std::string(c.display) == "1" && step.find("rollback") == std::string::npos) ++shown;
       } else if (part == "update") {
         // Hides the first shown record: p1.
-        ASSERT_EQ(0u, db_->Search(h, "Name='p1'"));
-        ASSERT_EQ(0u, db_->Do(VYN_VMFR, h));
-        ASSERT_EQ(0u, db_->SetText(h, "Display", "0"));
-        ASSERT_EQ(0u, db_->Do(VYN_VRUp, h));
+        ASSERT_STORE_OK(db_->Search(h, "Name='p1'"));
+        ASSERT_STORE_OK(db_.First(h));
+        ASSERT_STORE_OK(db_.SetText(h, "Display", "0"));
+        ASSERT_STORE_OK(db_->UpdateRecord(h));
         --shown;
       } else if (part == "count") {
-        ASSERT_EQ(0u, db_->Search(h, "Display='1'"));
+        ASSERT_STORE_OK(db_->Search(h, "Display='1'"));
         uint32_t in_session = shown;
         if (step.find("rollback") != std::string::npos) ++in_session;
-        EXPECT_EQ(in_session, db_->CountOf(VYN_VSRC, h)) << c.step;
+        EXPECT_EQ(in_session, db_.SearchCount(h)) << c.step;
       }
     }
     if (step.find("rollback") == std::string::npos) {
-      ASSERT_EQ(0u, db_->Trm());
+      ASSERT_STORE_OK(db_->End());
     }
     Renew();  // a session left open is rolled back
-    ASSERT_EQ(0u, db_->Ini());
+    ASSERT_STORE_OK(db_->Start(""));
     h = OpenPeople();
-    ASSERT_EQ(0u, db_->Search(h, "Display='1'"));
-    EXPECT_EQ(shown, db_->CountOf(VYN_VSRC, h)) << "after " << c.step;
-    ASSERT_EQ(0u, db_->Trm());
+    ASSERT_STORE_OK(db_->Search(h, "Display='1'"));
+    EXPECT_EQ(shown, db_.SearchCount(h)) << "after " << c.step;
+    ASSERT_STORE_OK(db_->End());
   }
 }
 
 TEST_F(ServiceTest, DataSourcesComeFromTheConfiguration) {
-  EXPECT_EQ(kCodeUnknownDataSource, db_->Ini("Nowhere,user,secret"));
-  EXPECT_EQ(kCodeNoSession, db_->Trm());
-  EXPECT_EQ(kCodeUnsupportedSource, db_->Ini("Server,user,secret"));
-  EXPECT_EQ(kCodeUnknownDataSource, db_->Ini("other,user,secret"));  // names match exactly
+  EXPECT_EQ(Kind::kNotFound, db_->Start("Nowhere").kind());
+  EXPECT_EQ(Kind::kNoSession, db_->End().kind());
+  EXPECT_EQ(Kind::kUnsupported, db_->Start("Server").kind());
+  EXPECT_EQ(Kind::kNotFound, db_->Start("other").kind());  // names match exactly
   EXPECT_TRUE(log_.empty());
-  EXPECT_EQ(kCodeStoreFailure, db_->Ini("Broken,user,secret"));
+  EXPECT_EQ(Kind::kIoError, db_->Start("Broken").kind());
   ASSERT_EQ(1u, log_.size());  // the engine's reason goes to the host's log, not the module
   EXPECT_NE(std::string::npos, log_[0].find("Broken")) << log_[0];
-  ASSERT_EQ(0u, db_->Ini("Other,user,pass,with,commas"));
+  ASSERT_STORE_OK(db_->Start("Other"));
   uint32_t h = OpenPeople();
   AddPerson(h, "elsewhere", 1);
-  ASSERT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->End());
   EXPECT_TRUE(std::filesystem::exists(folder_.path() / "data" / "other.sqlite3"));
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   h = OpenPeople();
   EXPECT_EQ("", Found(h, ""));  // the embedded store is another store
-  ASSERT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->End());
 }
 
 // A few records by name among many: once the database has grown, the planner must know that
 // the name narrows a search more than the indexed boolean does, or page 1 walks every record.
 TEST_F(ServiceTest, GathersPlannerStatisticsAsTheDatabaseGrows) {
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();
   for (int i = 0; i < 1500; ++i) AddPerson(h, i % 100 == 0 ? "rare" : "common", i);
-  ASSERT_EQ(0u, db_->Trm());
-  ASSERT_EQ(0u, db_->Ini());
+  ASSERT_STORE_OK(db_->End());
+  ASSERT_STORE_OK(db_->Start(""));
   h = OpenPeople();
   EXPECT_EQ(15u, [&] {
     db_->Search(h, "Name='rare' AND Display='1' ORDER BY VYNIDFIELD DESC");
-    return db_->CountOf(VYN_VSRC, h);
+    return db_.SearchCount(h);
   }());
-  ASSERT_EQ(0u, db_->Trm());
+  ASSERT_STORE_OK(db_->End());
 
   // The people database is the store's first: table d1, Name in c1, Display in c3.
   sqlite3* raw = nullptr;
@@ -707,53 +670,32 @@ TEST(DatabaseServiceTest, OpenNeedsAUsableDataFolder) {
 }
 
 // Misuse gets a code, never a crash, and nothing is read or written past the sizes given.
-TEST_F(ServiceTest, MisuseGetsCodes) {
+TEST_F(ServiceTest, MisuseIsRefusedByKind) {
   uint32_t h = 1;
-  EXPECT_EQ(kCodeNoSession, db_->Open("__VYNDB__X__", &h));
-  EXPECT_EQ(kCodeNoSession, db_->Do(VYN_VMFR, h));
-  EXPECT_EQ(kCodeNoSession, db_->Trm());
-  ASSERT_EQ(0u, db_->Ini());
+  EXPECT_EQ(Kind::kNoSession, db_->Open("__VYNDB__X__", &h).kind());
+  EXPECT_EQ(Kind::kNoSession, db_.First(h).kind());
+  EXPECT_EQ(Kind::kNoSession, db_->CheckHandle(h).kind());
+  EXPECT_EQ(Kind::kNoSession, db_->End().kind());
+  ASSERT_STORE_OK(db_->Start(""));
   h = OpenPeople();
   uint32_t bad = h + 100;
-  EXPECT_EQ(kCodeBadHandle, db_->Do(VYN_VMFR, bad));
-  EXPECT_EQ(kCodeBadHandle, db_->Call(VYN_VMFR, 0));
-  EXPECT_EQ(VYN_VUnF, db_->Call(VYN_CODE('V', 'X', 'x', 'x'), Ptr(&h)));
-  EXPECT_EQ(kCodeBadArgument, db_->Open("", &bad));
-  EXPECT_EQ(kCodeBadArgument, db_->Open("__VYNDB__X__", &bad, 7));
-  InText name("__VYNDB__X__");
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VDOp, 0, name.data(), name.size_slot()));
-  uint32_t zero = 0;
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VDOp, Ptr(&bad), name.data(), Ptr(&zero)));
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VSEc, Ptr(&h), 0, 0));
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VFCt, Ptr(&h)));
-  EXPECT_EQ(kCodeNoRecord, db_->Do(VYN_VRAd, h));
-  EXPECT_EQ(kCodeNoRecord, db_->Do(VYN_VRUp, h));
-  EXPECT_EQ(kCodeNoRecord, db_->SetText(h, "Name", "x"));
-  ASSERT_EQ(0u, db_->Do(VYN_VRCr, h));
-  EXPECT_EQ(VYN_VNtF, db_->SetText(h, "Nope", "x"));
-  EXPECT_EQ(kCodeBadArgument, db_->SetText(h, "VYNIDFIELD", "7"));
-  // A value smaller than its form, and an unknown form.
-  InText field("Votes");
-  int16_t small = 3;
-  uint32_t size = sizeof small;
-  uint32_t type = VYN_VALUE_SIGNED;
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VFSV, Ptr(&h), field.data(), field.size_slot(),
-                                        Ptr(&small), Ptr(&size), Ptr(&type)));
-  type = 0x60000000;
-  int32_t n = 3;
-  size = 4;
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VFSV, Ptr(&h), field.data(), field.size_slot(),
-                                        Ptr(&n), Ptr(&size), Ptr(&type)));
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VFGV, Ptr(&h), field.data(), field.size_slot(),
-                                        Ptr(&n), Ptr(&size), Ptr(&type)));
-  size = 2;
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VRDl, Ptr(&h), Ptr(&n), Ptr(&size)));
-  EXPECT_EQ(kCodeBadArgument, db_->Call(VYN_VMJp, Ptr(&h)));
+  EXPECT_EQ(Kind::kBadHandle, db_.First(bad).kind());
+  EXPECT_EQ(Kind::kBadHandle, db_->CheckHandle(0).kind());  // 0 is never a handle
+  EXPECT_EQ(Kind::kInvalid, db_->Open("", &bad).kind());
+  EXPECT_EQ(Kind::kInvalid, db_->DropDatabase("").kind());
+  EXPECT_EQ(Kind::kNoRecord, db_->AddRecord(h).kind());
+  EXPECT_EQ(Kind::kNoRecord, db_->UpdateRecord(h).kind());
+  EXPECT_EQ(Kind::kNoRecord, db_.SetText(h, "Name", "x").kind());
+  EXPECT_EQ(Kind::kNoRecord, db_.GetText(h, "Name").kind());
+  ASSERT_STORE_OK(db_->NewRecord(h));
+  EXPECT_EQ(Kind::kNotFound, db_.SetText(h, "Nope", "x").kind());
+  EXPECT_EQ(Kind::kInvalid, db_.SetText(h, "VYNIDFIELD", "7").kind());
+  EXPECT_EQ(Kind::kNoRecord, db_->UpdateRecord(h).kind());  // new, not yet stored
   // A closed handle is gone.
-  ASSERT_EQ(0u, db_->Do(VYN_VDCl, h));
-  EXPECT_EQ(kCodeBadHandle, db_->Do(VYN_VDCl, h));
-  EXPECT_EQ(0u, db_->Trm());
-  EXPECT_EQ(kCodeNoSession, db_->Trm());
+  ASSERT_STORE_OK(db_->Close(h));
+  EXPECT_EQ(Kind::kBadHandle, db_->Close(h).kind());
+  EXPECT_STORE_OK(db_->End());
+  EXPECT_EQ(Kind::kNoSession, db_->End().kind());
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 // its Session.
 //
 // Module databases appear as Tables: a name, the field list in creation order, and a number the
-// backend uses for it. The database services (database_service.cc) turn the module's calls into
-// these operations; nothing here knows about slots or result codes.
+// backend uses for it. The databases of a message (database_service.h) are built on these
+// operations; nothing here knows about slots or result codes.
 #ifndef VYN_HOST_STORE_STORE_H_
 #define VYN_HOST_STORE_STORE_H_
 

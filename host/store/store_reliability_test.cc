@@ -35,43 +35,43 @@ TEST(StoreReliabilityTest, ConcurrentReadModifyWriteLosesNoUpdate) {
   TempFolder folder;
   auto service = OpenService(folder.path());
   {
-    auto calls = service->NewCalls();
-    Client db(calls.get());
+    auto databases = service->NewDatabases();
+    Client db(databases.get());
     uint32_t h = 0;
-    ASSERT_EQ(0u, db.Ini());
-    ASSERT_EQ(0u, db.Open("__VYNDB__Counter__", &h, VYN_OPEN_DEFINE));
-    ASSERT_EQ(0u, db.AddField(h, "Count", 0x00030000));
-    ASSERT_EQ(0u, db.Do(VYN_VRCr, h));
-    ASSERT_EQ(0u, db.Do(VYN_VRAd, h));
-    ASSERT_EQ(0u, db.Trm());
+    ASSERT_STORE_OK(db->Start(""));
+    ASSERT_STORE_OK(db->Open("__VYNDB__Counter__", &h));
+    ASSERT_STORE_OK(db->AddField(h, "Count", 0x00030000));
+    ASSERT_STORE_OK(db->NewRecord(h));
+    ASSERT_STORE_OK(db->AddRecord(h));
+    ASSERT_STORE_OK(db->End());
   }
   constexpr int kSessions = 64;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kSessions; ++i) {
     threads.emplace_back([&] {
-      auto calls = service->NewCalls();
-      Client db(calls.get());
+      auto databases = service->NewDatabases();
+      Client db(databases.get());
       uint32_t h = 0;
-      bool ok = db.Ini() == 0 && db.Open("__VYNDB__Counter__", &h) == 0 &&
-                db.Do(VYN_VMFR, h) == 0;
+      bool ok = db->Start("").ok() && db->Open("__VYNDB__Counter__", &h).ok() &&
+                db.First(h).ok();
       uint32_t count = ok ? db.Unsigned(h, "Count") : 0;
       std::this_thread::yield();  // give another session the chance to interleave, if it could
-      ok = ok && db.SetUnsigned(h, "Count", count + 1) == 0 && db.Do(VYN_VRUp, h) == 0 &&
-           db.Do(VYN_VDCl, h) == 0 && db.Trm() == 0;
+      ok = ok && db.SetUnsigned(h, "Count", count + 1).ok() && db->UpdateRecord(h).ok() &&
+           db->Close(h).ok() && db->End().ok();
       if (!ok) ++failures;
     });
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(0, failures.load());
-  auto calls = service->NewCalls();
-  Client db(calls.get());
+  auto databases = service->NewDatabases();
+  Client db(databases.get());
   uint32_t h = 0;
-  ASSERT_EQ(0u, db.Ini());
-  ASSERT_EQ(0u, db.Open("__VYNDB__Counter__", &h));
-  ASSERT_EQ(0u, db.Do(VYN_VMFR, h));
+  ASSERT_STORE_OK(db->Start(""));
+  ASSERT_STORE_OK(db->Open("__VYNDB__Counter__", &h));
+  ASSERT_STORE_OK(db.First(h));
   EXPECT_EQ(static_cast<uint32_t>(kSessions), db.Unsigned(h, "Count"));
-  EXPECT_EQ(0u, db.Trm());
+  EXPECT_STORE_OK(db->End());
 }
 
 // Two people submit the same quiz at once: exactly one grade record is stored.
@@ -79,13 +79,13 @@ TEST(StoreReliabilityTest, RacingUniqueValuesStoreOnlyOne) {
   TempFolder folder;
   auto service = OpenService(folder.path());
   {
-    auto calls = service->NewCalls();
-    Client db(calls.get());
+    auto databases = service->NewDatabases();
+    Client db(databases.get());
     uint32_t h = 0;
-    ASSERT_EQ(0u, db.Ini());
-    ASSERT_EQ(0u, db.Open("__VYNDB__Grades__", &h, VYN_OPEN_DEFINE));
-    ASSERT_EQ(0u, db.AddField(h, "ID", 0x06060019));
-    ASSERT_EQ(0u, db.Trm());
+    ASSERT_STORE_OK(db->Start(""));
+    ASSERT_STORE_OK(db->Open("__VYNDB__Grades__", &h));
+    ASSERT_STORE_OK(db->AddField(h, "ID", 0x06060019));
+    ASSERT_STORE_OK(db->End());
   }
   constexpr int kRacers = 16;
   std::atomic<int> stored{0};
@@ -93,16 +93,16 @@ TEST(StoreReliabilityTest, RacingUniqueValuesStoreOnlyOne) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kRacers; ++i) {
     threads.emplace_back([&, i] {
-      auto calls = service->NewCalls();
-      Client db(calls.get());
+      auto databases = service->NewDatabases();
+      Client db(databases.get());
       uint32_t h = 0;
-      if (db.Ini() != 0 || db.Open("__VYNDB__Grades__", &h) != 0) return;
-      db.Do(VYN_VRCr, h);
+      if (!db->Start("").ok() || !db->Open("__VYNDB__Grades__", &h).ok()) return;
+      db->NewRecord(h);
       db.SetText(h, "ID", i % 2 ? "student-7" : "STUDENT-7");
-      VYNCode code = db.Do(VYN_VRAd, h);
-      if (code == 0) ++stored;
-      if (code == VYN_VUnq) ++refused;
-      db.Trm();
+      Status s = db->AddRecord(h);
+      if (s.ok()) ++stored;
+      if (s.kind() == Status::Kind::kUnique) ++refused;
+      db->End();
     });
   }
   for (auto& t : threads) t.join();
@@ -127,29 +127,29 @@ TEST(StoreReliabilityTest, KilledProcessKeepsCommittedSessionsOnly) {
     auto service = DatabaseService::Open(config, &error);
     if (!service) _exit(2);
     for (int i = 0; i < kCommitted; ++i) {
-      auto calls = service->NewCalls();
-      Client db(calls.get());
+      auto databases = service->NewDatabases();
+      Client db(databases.get());
       uint32_t h = 0;
-      if (db.Ini() != 0 || db.Open("__VYNDB__Guestbook__", &h) != 0) _exit(3);
-      if (db.CountOf(VYN_VFCt, h) == 0 && db.AddField(h, "Entry", 0x00070000) != 0) _exit(4);
-      if (db.Do(VYN_VRCr, h) != 0 || db.SetText(h, "Entry", "committed") != 0 ||
-          db.Do(VYN_VRAd, h) != 0 || db.Trm() != 0) {
+      if (!db->Start("").ok() || !db->Open("__VYNDB__Guestbook__", &h).ok()) _exit(3);
+      if (db.FieldCount(h) == 0 && !db->AddField(h, "Entry", 0x00070000).ok()) _exit(4);
+      if (!db->NewRecord(h).ok() || !db.SetText(h, "Entry", "committed").ok() ||
+          !db->AddRecord(h).ok() || !db->End().ok()) {
         _exit(5);
       }
     }
-    auto calls = service->NewCalls();
-    Client db(calls.get());
+    auto databases = service->NewDatabases();
+    Client db(databases.get());
     uint32_t h = 0;
-    if (db.Ini() != 0 || db.Open("__VYNDB__Guestbook__", &h) != 0) _exit(6);
+    if (!db->Start("").ok() || !db->Open("__VYNDB__Guestbook__", &h).ok()) _exit(6);
     // Enough to spill uncommitted pages into the log before the kill.
     const std::string entry(4096, 'h');
     for (int i = 0; i < 2000; ++i) {
-      if (db.Do(VYN_VRCr, h) != 0 || db.SetText(h, "Entry", entry) != 0 ||
-          db.Do(VYN_VRAd, h) != 0) {
+      if (!db->NewRecord(h).ok() || !db.SetText(h, "Entry", entry).ok() ||
+          !db->AddRecord(h).ok()) {
         _exit(7);
       }
     }
-    if (db.AddField(h, "Half", 0x00020000) != 0) _exit(8);
+    if (!db->AddField(h, "Half", 0x00020000).ok()) _exit(8);
     char byte = 1;
     if (write(ready[1], &byte, 1) != 1) _exit(9);
     pause();
@@ -166,16 +166,16 @@ TEST(StoreReliabilityTest, KilledProcessKeepsCommittedSessionsOnly) {
   ASSERT_TRUE(WIFSIGNALED(status));
 
   auto service = OpenService(folder.path());
-  auto calls = service->NewCalls();
-  Client db(calls.get());
+  auto databases = service->NewDatabases();
+  Client db(databases.get());
   uint32_t h = 0;
-  ASSERT_EQ(0u, db.Ini());
-  ASSERT_EQ(0u, db.Open("__VYNDB__Guestbook__", &h));
-  EXPECT_EQ(1u, db.CountOf(VYN_VFCt, h));
-  EXPECT_EQ(static_cast<uint32_t>(kCommitted), db.CountOf(VYN_VRCt, h));
-  ASSERT_EQ(0u, db.Search(h, "Entry<>'committed'"));
-  EXPECT_EQ(0u, db.CountOf(VYN_VSRC, h));
-  ASSERT_EQ(0u, db.Trm());
+  ASSERT_STORE_OK(db->Start(""));
+  ASSERT_STORE_OK(db->Open("__VYNDB__Guestbook__", &h));
+  EXPECT_EQ(1u, db.FieldCount(h));
+  EXPECT_EQ(static_cast<uint32_t>(kCommitted), db.RecordCount(h));
+  ASSERT_STORE_OK(db->Search(h, "Entry<>'committed'"));
+  EXPECT_EQ(0u, db.SearchCount(h));
+  ASSERT_STORE_OK(db->End());
 
   sqlite3* raw = nullptr;
   ASSERT_EQ(SQLITE_OK, sqlite3_open((folder.path() / "store.sqlite3").c_str(), &raw));

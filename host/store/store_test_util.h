@@ -1,21 +1,19 @@
-// Test helpers: a temporary data folder and a thin client that calls the database services the
-// way the module does, with real slots. In-texts are copied into heap blocks of exactly
-// length + 1 bytes and out-texts get buffers of exactly their capacity, so a service that reads
-// or writes past the sizes it was given trips AddressSanitizer.
+// Test helpers: a temporary data folder and shorthands over a message's Databases. The slot
+// codec and its bounds are tested in host/bridge (database_calls_test.cc); here the store's own
+// semantics are tested through its slot-free operations.
 #ifndef VYN_HOST_STORE_STORE_TEST_UTIL_H_
 #define VYN_HOST_STORE_STORE_TEST_UTIL_H_
 
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 
+#include "host/status.h"
 #include "host/store/database_service.h"
-#include "vyn/abi.h"
 
 namespace host::store::testing {
 
@@ -36,184 +34,82 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// An in-text: exactly length + 1 heap bytes and its size word.
-struct InText {
-  explicit InText(std::string_view text) : bytes(new char[text.size() + 1]) {
-    std::memcpy(bytes.get(), text.data(), text.size());
-    bytes[text.size()] = '\0';
-    size = static_cast<uint32_t>(text.size() + 1);
-  }
-  VYNSlot data() const { return reinterpret_cast<VYNSlot>(bytes.get()); }
-  VYNSlot size_slot() { return reinterpret_cast<VYNSlot>(&size); }
-  std::unique_ptr<char[]> bytes;
-  uint32_t size;
-};
+// A Status is checked by its text, so a failure shows the store's message.
+#define ASSERT_STORE_OK(expr) ASSERT_EQ("OK", (expr).ToString())
+#define EXPECT_STORE_OK(expr) EXPECT_EQ("OK", (expr).ToString())
 
-template <class T>
-VYNSlot Ptr(T* p) {
-  return reinterpret_cast<VYNSlot>(p);
-}
-
-// Calls the services of one DatabaseCalls.
+// Shorthands over one message's Databases for what tests do most: set and read values in each
+// form, count, and walk a search.
 class Client {
  public:
-  explicit Client(DatabaseCalls* calls) : calls_(calls) {}
+  explicit Client(Databases* db) : db_(db) {}
 
-  VYNCode Call(VYNCode s, VYNSlot a1 = 0, VYNSlot a2 = 0, VYNSlot a3 = 0, VYNSlot a4 = 0,
-               VYNSlot a5 = 0, VYNSlot a6 = 0) {
-    return calls_->Call(s, a1, a2, a3, a4, a5, a6);
+  Databases* operator->() const { return db_; }
+
+  Status SetText(uint32_t h, std::string_view field, std::string_view text) {
+    return db_->SetValue(h, field, Value(std::string(text)));
+  }
+  Status SetSigned(uint32_t h, std::string_view field, int32_t n) {
+    return db_->SetValue(h, field, Value(int64_t{n}));
+  }
+  Status SetUnsigned(uint32_t h, std::string_view field, uint32_t n) {
+    return db_->SetValue(h, field, Value(int64_t{n}));
+  }
+  Status SetFloat(uint32_t h, std::string_view field, double d) {
+    return db_->SetValue(h, field, Value(d));
   }
 
-  VYNCode Ini() { return Call(VYN_VIni); }
-  VYNCode Ini(std::string_view connection) {
-    InText t(connection);
-    return Call(VYN_VIni, 0, t.data(), t.size_slot());
+  // Reads in a form; the marker when the read fails.
+  std::string Text(uint32_t h, std::string_view field) {
+    Value v;
+    return db_->GetValue(h, field, ValueForm::kText, &v).ok() ? std::get<std::string>(v)
+                                                               : "<failed>";
   }
-  VYNCode Trm() { return Call(VYN_VTrm); }
+  int32_t Signed(uint32_t h, std::string_view field) {
+    Value v;
+    return db_->GetValue(h, field, ValueForm::kSigned, &v).ok()
+               ? static_cast<int32_t>(std::get<int64_t>(v))
+               : -999;
+  }
+  uint32_t Unsigned(uint32_t h, std::string_view field) {
+    Value v;
+    return db_->GetValue(h, field, ValueForm::kUnsigned, &v).ok()
+               ? static_cast<uint32_t>(std::get<int64_t>(v))
+               : 999;
+  }
+  double Float(uint32_t h, std::string_view field) {
+    Value v;
+    return db_->GetValue(h, field, ValueForm::kFloat, &v).ok() ? std::get<double>(v) : -999;
+  }
+  Status GetText(uint32_t h, std::string_view field) {
+    Value v;
+    return db_->GetValue(h, field, ValueForm::kText, &v);
+  }
 
-  VYNCode Open(std::string_view name, uint32_t* handle, uint32_t mode = VYN_OPEN_NORMAL) {
-    InText n(name);
-    InText empty("");
-    return Call(VYN_VDOp, Ptr(handle), n.data(), n.size_slot(), empty.data(), empty.size_slot(),
-                Ptr(&mode));
-  }
-  // Selectors that take only the handle: VDCl, VRCr, VRAd, VRUp, VRDA, VSCl, VMFR, VMLR, ...
-  VYNCode Do(VYNCode selector, uint32_t handle) { return Call(selector, Ptr(&handle)); }
-  VYNCode DropDatabase(std::string_view name) {
-    InText n(name);
-    return Call(VYN_VDDl, 0, n.data(), n.size_slot());
-  }
-  VYNCode AddField(uint32_t handle, std::string_view name, uint32_t descriptor) {
-    InText n(name);
-    return Call(VYN_VFAd, Ptr(&handle), n.data(), n.size_slot(), 0, 0, Ptr(&descriptor));
-  }
-  VYNCode DeleteField(uint32_t handle, std::string_view name) {
-    InText n(name);
-    return Call(VYN_VFDl, Ptr(&handle), n.data(), n.size_slot());
-  }
-  // VFCt, VRCt, VSRC.
-  VYNCode Count(VYNCode selector, uint32_t handle, uint32_t* count) {
-    *count = 12345;
-    return Call(selector, Ptr(&handle), 0, 0, 0, 0, Ptr(count));
-  }
-  uint32_t CountOf(VYNCode selector, uint32_t handle) {
+  // Counts; 0 when the count fails.
+  uint32_t FieldCount(uint32_t h) {
     uint32_t n = 0;
-    Count(selector, handle, &n);
+    db_->FieldCount(h, &n);
     return n;
   }
-  VYNCode FieldIndex(uint32_t handle, std::string_view name, uint32_t* index) {
-    InText n(name);
-    return Call(VYN_VFFI, Ptr(&handle), n.data(), n.size_slot(), 0, 0, Ptr(index));
+  uint32_t RecordCount(uint32_t h) {
+    int64_t n = 0;
+    db_->RecordCount(h, &n);
+    return static_cast<uint32_t>(n);
   }
-  // VFII with the out-text rule; *descriptor gets the descriptor.
-  VYNCode FieldInfo(uint32_t handle, uint32_t index, std::string* name, uint32_t* descriptor,
-                    uint32_t capacity = 32) {
-    return OutTextCall(capacity, name, [&](VYNSlot buffer, VYNSlot size) {
-      *descriptor = index;
-      return Call(VYN_VFII, Ptr(&handle), buffer, size, 0, 0, Ptr(descriptor));
-    });
-  }
-  VYNCode DatabaseName(uint32_t handle, std::string* name, uint32_t capacity = 32) {
-    return OutTextCall(capacity, name, [&](VYNSlot buffer, VYNSlot size) {
-      return Call(VYN_VDNm, Ptr(&handle), buffer, size);
-    });
+  uint32_t SearchCount(uint32_t h) {
+    int64_t n = 0;
+    db_->SearchCount(h, &n);
+    return static_cast<uint32_t>(n);
   }
 
-  VYNCode SetText(uint32_t handle, std::string_view field, std::string_view text) {
-    InText n(field);
-    InText v(text);
-    uint32_t type = VYN_VALUE_TEXT;
-    return Call(VYN_VFSV, Ptr(&handle), n.data(), n.size_slot(), v.data(), v.size_slot(),
-                Ptr(&type));
-  }
-  template <class T>
-  VYNCode SetNumber(uint32_t handle, std::string_view field, T value, uint32_t type) {
-    InText n(field);
-    auto bytes = std::make_unique<T>(value);
-    uint32_t size = sizeof(T);
-    return Call(VYN_VFSV, Ptr(&handle), n.data(), n.size_slot(), Ptr(bytes.get()), Ptr(&size),
-                Ptr(&type));
-  }
-  VYNCode SetSigned(uint32_t h, std::string_view f, int32_t v) {
-    return SetNumber(h, f, v, VYN_VALUE_SIGNED);
-  }
-  VYNCode SetUnsigned(uint32_t h, std::string_view f, uint32_t v) {
-    return SetNumber(h, f, v, VYN_VALUE_UNSIGNED);
-  }
-  VYNCode SetFloat(uint32_t h, std::string_view f, double v) {
-    return SetNumber(h, f, v, VYN_VALUE_FLOAT);
-  }
-
-  // VFGV as text with the out-text rule: initial capacity, one retry on VBtS.
-  VYNCode GetText(uint32_t handle, std::string_view field, std::string* out,
-                  uint32_t capacity = 64) {
-    InText n(field);
-    uint32_t type = VYN_VALUE_TEXT;
-    return OutTextCall(capacity, out, [&](VYNSlot buffer, VYNSlot size) {
-      return Call(VYN_VFGV, Ptr(&handle), n.data(), n.size_slot(), buffer, size, Ptr(&type));
-    });
-  }
-  std::string Text(uint32_t handle, std::string_view field) {
-    std::string out;
-    return GetText(handle, field, &out) == VYN_OK ? out : "<failed>";
-  }
-  template <class T>
-  VYNCode GetNumber(uint32_t handle, std::string_view field, T* value, uint32_t type) {
-    InText n(field);
-    auto bytes = std::make_unique<T>();
-    uint32_t size = sizeof(T);
-    VYNCode code = Call(VYN_VFGV, Ptr(&handle), n.data(), n.size_slot(), Ptr(bytes.get()),
-                        Ptr(&size), Ptr(&type));
-    *value = *bytes;
-    return code;
-  }
-  int32_t Signed(uint32_t h, std::string_view f) {
-    int32_t v = -999;
-    return GetNumber(h, f, &v, VYN_VALUE_SIGNED) == VYN_OK ? v : -999;
-  }
-  uint32_t Unsigned(uint32_t h, std::string_view f) {
-    uint32_t v = 999;
-    return GetNumber(h, f, &v, VYN_VALUE_UNSIGNED) == VYN_OK ? v : 999;
-  }
-  double Float(uint32_t h, std::string_view f) {
-    double v = -999;
-    return GetNumber(h, f, &v, VYN_VALUE_FLOAT) == VYN_OK ? v : -999;
-  }
-
-  VYNCode Search(uint32_t handle, std::string_view expression) {
-    InText e(expression);
-    return Call(VYN_VSEc, Ptr(&handle), e.data(), e.size_slot());
-  }
-  // VRDl, VMTR.
-  VYNCode Numbered(VYNCode selector, uint32_t handle, int32_t number) {
-    uint32_t size = 4;
-    uint32_t type = VYN_VALUE_SIGNED;
-    return Call(selector, Ptr(&handle), Ptr(&number), Ptr(&size), 0, 0, Ptr(&type));
-  }
-  VYNCode Jump(uint32_t handle, uint32_t n) {
-    return Call(VYN_VMJp, Ptr(&handle), 0, 0, 0, 0, Ptr(&n));
-  }
-
-  // Runs an out-text call the way the module does: exactly capacity bytes, then once more with
-  // exactly the size asked for.
-  template <class F>
-  VYNCode OutTextCall(uint32_t capacity, std::string* out, F call) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      std::unique_ptr<char[]> buffer(new char[capacity == 0 ? 1 : capacity]);
-      uint32_t size = capacity;
-      VYNCode code = call(Ptr(buffer.get()), Ptr(&size));
-      if (code == VYN_VBtS && attempt == 0) {
-        capacity = size;
-        continue;
-      }
-      if (code == VYN_OK) out->assign(buffer.get(), size);
-      return code;
-    }
-    return VYN_VBtS;
-  }
+  Status First(uint32_t h) { return db_->Move(h, Direction::kFirst); }
+  Status Last(uint32_t h) { return db_->Move(h, Direction::kLast); }
+  Status Next(uint32_t h) { return db_->Move(h, Direction::kNext); }
+  Status Previous(uint32_t h) { return db_->Move(h, Direction::kPrevious); }
 
  private:
-  DatabaseCalls* calls_;
+  Databases* db_;
 };
 
 }  // namespace host::store::testing

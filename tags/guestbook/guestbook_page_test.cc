@@ -131,20 +131,13 @@ TEST_F(GuestbookPageTest, ErrorsAreReportedWithTheirTextsAndCodes) {
   EXPECT_EQ(nullptr, wrong.PageVariable("gb_ResultCount"));
 
   // The database was made even for the wrong mode: its four fields are there.
-  auto calls = host_.services()->database->NewCalls();
-  uint32_t handle = 0, mode = VYN_OPEN_NORMAL, count = 0, size = 23, empty_size = 1;
-  const char name[] = "__VYNDB__GuestbookDB__";
-  ASSERT_EQ(VYN_OK, calls->Call(VYN_VIni, 0, 0, 0, 0, 0, 0));
-  ASSERT_EQ(VYN_OK, calls->Call(VYN_VDOp, reinterpret_cast<VYNSlot>(&handle),
-                                reinterpret_cast<VYNSlot>(name), reinterpret_cast<VYNSlot>(&size),
-                                reinterpret_cast<VYNSlot>(""),
-                                reinterpret_cast<VYNSlot>(&empty_size),
-                                reinterpret_cast<VYNSlot>(&mode)));
-  ASSERT_EQ(VYN_OK, calls->Call(VYN_VFCt, reinterpret_cast<VYNSlot>(&handle), 0, 0, 0, 0,
-                                reinterpret_cast<VYNSlot>(&count)));
+  auto databases = host_.services()->database->NewDatabases();
+  uint32_t handle = 0, count = 0;
+  ASSERT_TRUE(databases->Start("").ok());
+  ASSERT_TRUE(databases->Open("__VYNDB__GuestbookDB__", &handle).ok());
+  ASSERT_TRUE(databases->FieldCount(handle, &count).ok());
   EXPECT_EQ(4u, count);
-  calls->Call(VYN_VDCl, reinterpret_cast<VYNSlot>(&handle), 0, 0, 0, 0, 0);
-  calls->Call(VYN_VTrm, 0, 0, 0, 0, 0, 0);
+  EXPECT_TRUE(databases->End().ok());
 }
 
 }  // namespace
