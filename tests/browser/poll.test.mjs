@@ -110,8 +110,8 @@ test('the owner defines the poll, visitors vote once each, the results show the 
     'the console is closed to visitors');
   await stranger.close();
 
-  const console_ = await browser.newContext({ httpCredentials: owner });
-  const admin = await console_.newPage();
+  const ownerBrowser = await browser.newContext({ httpCredentials: owner });
+  const admin = await ownerBrowser.newPage();
   assert.equal((await admin.goto(`${baseUrl}/poll/admin.html`)).status(), 200);
   assert.deepEqual(await rowNames(admin), []);
 
@@ -171,7 +171,7 @@ test('the owner defines the poll, visitors vote once each, the results show the 
   assert.equal(await admin.inputValue('input[name="vynPoll_CookieExpiration"]'), '30');
   assert.equal(await admin.isChecked('input[name="vynPoll_ColorCycle3"][value="2"]'), true);
   assert.equal(await admin.inputValue('input[name="vynPoll_Color8"]'), '#888888');
-  await console_.close();
+  await ownerBrowser.close();
 
   // Four visitors, each in a browser of their own; all come from 127.0.0.1, and the poll
   // protects by cookie only, so every first vote counts.
@@ -188,7 +188,8 @@ test('the owner defines the poll, visitors vote once each, the results show the 
   assert.ok(cookie, 'the protection cookie is set');
   const days = (cookie.expires * 1000 - Date.now()) / 86400000;
   assert.ok(days > 29.9 && days <= 30.01, `the cookie lasts 30 days (${days})`);
-  // The first visitor again: the page thanks them, the counts stay as they were.
+  // The first visitor again: the page thanks them, and the counts stay as they were (Green and
+  // Checks are still 0 in the results below).
   const again = await vote(voters[0], 'Green', ['Checks']);
   assert.equal(again.status, 200);
   for (const voter of voters) await voter.close();
