@@ -2,6 +2,7 @@
 #include "module/dispatch.h"
 #include "tags/authenticate/authenticate_tag.h"
 #include "tags/guestbook/guestbook_tag.h"
+#include "tags/poll/poll_tag.h"
 
 namespace module {
 
@@ -10,7 +11,7 @@ const Handlers& ModuleHandlers() {
       {
           &tags::authenticate::HandleAuthenticateTag,
           &tags::guestbook::HandleGuestbookTag,
-          nullptr,  // vynPoll
+          &tags::poll::HandlePollTag,
           nullptr,  // vynQuiz
       },
       nullptr,  // the action: printable grades

@@ -2,7 +2,7 @@
 # Builds the module and the host and starts vynhost on the demo site with the embedded store.
 #   VYN_PORT   port to listen on (default 8080); VYN_DATA  data folder (default ./data)
 # The first run writes $VYN_DATA/vynhost.toml with a fresh administrator password for the
-# preferences page (user "admin") and prints it.
+# preferences page (user "admin") and prints it, and defines the sample poll (scripts/seed_poll.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
@@ -24,6 +24,9 @@ name = "members"
 prefixes = ["/members/"]
 TOML
   echo "preferences page: user admin, password $password (in $config)"
+fi
+if [ ! -f "$data/.poll-seeded" ]; then
+  scripts/seed_poll.sh "$data" && touch "$data/.poll-seeded"
 fi
 echo "serving examples/site at http://127.0.0.1:$port/ (data in $data)"
 exec build/host/vynhost serve --site examples/site --data "$data" --listen "127.0.0.1:$port" \
