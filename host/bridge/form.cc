@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <boost/url/ipv4_address.hpp>
 #include <boost/url/ipv6_address.hpp>
+#include <boost/url/encode.hpp>
 #include <boost/url/pct_string_view.hpp>
+#include <boost/url/rfc/unreserved_chars.hpp>
 
 namespace host::bridge {
 namespace {
@@ -149,6 +151,10 @@ std::string ClientAddress(std::string_view peer_address, std::string_view forwar
     if (!ok) return peer;  // not an address: keep the peer
   }
   return CanonicalAddress(candidate);
+}
+
+std::string PercentEncode(std::string_view text) {
+  return urls::encode(urls::string_view(text.data(), text.size()), urls::unreserved_chars);
 }
 
 std::string HtmlEscape(std::string_view text) {

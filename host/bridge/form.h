@@ -46,6 +46,10 @@ std::string CanonicalAddress(std::string_view address);
 std::string ClientAddress(std::string_view peer, std::string_view forwarded_for,
                           const std::vector<std::string>& trusted_proxies);
 
+// Percent-encodes every byte but the unreserved ones (letters, digits, "-", ".", "_", "~"), for
+// a value put into a URL path or query.
+std::string PercentEncode(std::string_view text);
+
 // HTML-escapes & < > " ' and also { } (so visitor text never forms a braced host tag).
 std::string HtmlEscape(std::string_view text);
 

@@ -116,5 +116,28 @@ TEST(FormTest, HtmlEscapeCoversBraces) {
             HtmlEscape("<a href=\"x\" '&>{vynSendMail}"));
 }
 
+// Region names in the preferences form's URL and the module's action path use this one encoder:
+// unreserved bytes stay, every other byte (a second "/", "?", "&", UTF-8) is escaped, and the
+// result decodes back to the name.
+TEST(FormTest, PercentEncodeKeepsOnlyUnreservedBytes) {
+  static const struct {
+    const char* text;
+    const char* want;
+  } kCases[] = {
+      {"Quiz", "Quiz"},
+      {"a-b.c_d~e", "a-b.c_d~e"},
+      {"members area/2?x=1&y", "members%20area%2F2%3Fx%3D1%26y"},
+      {"caf\xC3\xA9", "caf%C3%A9"},
+      {"100%", "100%25"},
+  };
+  for (const auto& c : kCases) {
+    std::string encoded = PercentEncode(c.text);
+    EXPECT_EQ(c.want, encoded) << c.text;
+    std::string decoded;
+    ASSERT_TRUE(PercentDecode(encoded, false, &decoded)) << c.text;
+    EXPECT_EQ(c.text, decoded);
+  }
+}
+
 }  // namespace
 }  // namespace host::bridge

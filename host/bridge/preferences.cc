@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/ascii.h"
+
 namespace host::bridge {
 namespace {
 
@@ -39,7 +41,7 @@ std::string Unescape(std::string_view s) {
 std::string Preferences::Key(std::string_view region, std::string_view name) {
   std::string key(region);
   key.push_back('\x1f');
-  for (char c : name) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  key += AsciiLower(name);
   return key;
 }
 

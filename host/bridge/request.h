@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ascii.h"
+
 namespace host::bridge {
 
 // A name and a value: a form argument, a cookie, a header, a page variable.
@@ -73,8 +75,8 @@ struct Response {
   const std::string* Header(std::string_view name) const;
 };
 
-// ASCII case-insensitive equality; names of tags, attributes, variables and headers use it.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Names of tags, attributes, variables and headers ignore ASCII case.
+using host::EqualsIgnoreCase;
 
 }  // namespace host::bridge
 

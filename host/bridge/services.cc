@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/ascii.h"
 #include "host/bridge/callbacks.h"
+#include "host/bridge/form.h"
 #include "host/bridge/module.h"
 #include "host/bridge/text_io.h"
 #include "host/log.h"
@@ -29,8 +31,7 @@ std::string CgiName(std::string_view header) {
   std::string name = "HTTP_";
   for (char c : header) {
     if (c == '-') c = '_';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    name.push_back(c);
+    name.push_back(AsciiUpper(c));
   }
   return name;
 }
@@ -98,17 +99,7 @@ VYNCode RegisterAction(CallState* s, VYNSlot buffer, VYNSlot capacity_word) {
   }
   if (name.empty()) return VYN_VUnk;
   std::string path = s->action_prefix;
-  for (char c : name) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '_' || c == '.';
-    if (plain) {
-      path.push_back(c);
-    } else {
-      char esc[4];
-      std::snprintf(esc, sizeof esc, "%%%02X", static_cast<unsigned char>(c));
-      path += esc;
-    }
-  }
+  path += PercentEncode(name);
   VYNCode rc = WriteOutText(buffer, capacity_word, path);
   s->action_retry = rc == VYN_VBtS;
   s->pending_action = name;

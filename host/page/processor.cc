@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/ascii.h"
 #include "host/bridge/callbacks.h"
 #include "host/bridge/form.h"
 #include "host/bridge/services.h"
@@ -46,22 +47,6 @@ bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
   }
   return diff == 0;
-}
-
-std::string PercentEncode(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out.push_back(c);
-    } else {
-      char esc[4];
-      std::snprintf(esc, sizeof esc, "%%%02X", static_cast<unsigned char>(c));
-      out += esc;
-    }
-  }
-  return out;
 }
 
 // The module answers an action with a whole HTTP response (status line, headers, blank line,
@@ -134,20 +119,13 @@ Processor::Processor(const bridge::HostServices* services, const bridge::Module*
 }
 
 bool Processor::MayBlock(std::string_view text) const {
-  auto fold = [](std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  };
-  const std::string folded = fold(text);
+  const std::string folded = AsciiLower(text);
   for (const HostTag& tag : HostTags()) {
-    if (tag.may_block && folded.find(fold(tag.name)) != std::string::npos) return true;
+    if (tag.may_block && folded.find(AsciiLower(tag.name)) != std::string::npos) return true;
   }
   if (module_ != nullptr) {
     for (const auto& tag : module_->registration().tags) {
-      if (folded.find("<" + fold(tag.name)) != std::string::npos) return true;
+      if (folded.find("<" + AsciiLower(tag.name)) != std::string::npos) return true;
     }
   }
   return false;
@@ -469,7 +447,7 @@ void Processor::Preferences(const Request& request, Response* response) const {
             "</option>";
   }
   page += "</select> <input type=\"submit\" value=\"Show\"></form>\n<form method=\"post\" "
-          "action=\"" + std::string(kPreferencesPath) + "?region=" + PercentEncode(region) + "\">\n" + form.output +
+          "action=\"" + std::string(kPreferencesPath) + "?region=" + bridge::PercentEncode(region) + "\">\n" + form.output +
           "\n<p><input type=\"submit\" name=\"vynApply\" value=\"Apply\"></p>\n</form>\n"
           "</body></html>\n";
   response->status = 200;

@@ -2,11 +2,12 @@
 
 #include <utility>
 
+#include "host/ascii.h"
+
 namespace host::store {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Characters that end a field name.
 bool EndsName(char c) {
@@ -64,7 +65,7 @@ class Parser {
   bool AtKeyword(std::string_view word, size_t at) const {
     if (at + word.size() > text_.size()) return false;
     for (size_t i = 0; i < word.size(); ++i) {
-      if (Lower(text_[at + i]) != Lower(word[i])) return false;
+      if (AsciiLower(text_[at + i]) != AsciiLower(word[i])) return false;
     }
     size_t after = at + word.size();
     return after == text_.size() || IsBlank(text_[after]) || text_[after] == '(';
@@ -265,7 +266,7 @@ class Parser {
         size_t at = f.size() - word.size();
         if (!IsBlank(f[at - 1])) return false;
         for (size_t i = 0; i < word.size(); ++i) {
-          if (Lower(f[at + i]) != Lower(word[i])) return false;
+          if (AsciiLower(f[at + i]) != AsciiLower(word[i])) return false;
         }
         size_t end = at;
         while (end > 0 && IsBlank(f[end - 1])) --end;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/ascii.h"
 #include "host/store/detail/sqlite_connection.h"
 #include "host/store/query_sql.h"
 
@@ -563,7 +564,7 @@ class SqliteSession : public Session {
       if (!s.ok()) return s;
       if (sqlite3_step(version.get()) != SQLITE_ROW) return EngineError(c_->db(), "schema");
       schema_version = sqlite3_column_int64(version.get(), 0);
-      for (char c : name) key.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+      key += AsciiLower(name);
       if (store_->LookupTable(key, schema_version, table)) return Status::Ok();
     }
     Table found;

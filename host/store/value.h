@@ -17,6 +17,7 @@
 #include <string_view>
 #include <variant>
 
+#include "host/ascii.h"
 #include "vyn/abi.h"
 
 namespace host::store {
@@ -58,8 +59,8 @@ bool ParseWholeFloat(std::string_view text, double* out);
 // The decimal text a text starts with, normalised ("+1.50" -> "1.50", "abc" -> "0").
 std::string LeadingDecimalText(std::string_view text);
 
-// ASCII case-insensitive equality: field names compare like this, and so do text values.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+// Field names compare ignoring ASCII case, and so do text values.
+using host::EqualsIgnoreCase;
 
 }  // namespace host::store
 
