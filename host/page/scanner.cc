@@ -149,20 +149,21 @@ class Parser {
 
   // Reads one attribute value at i; returns the index past it, or 0 at the end of input.
   size_t ReadValue(size_t i, char close, std::string* value) const {
+    // A braced host tag inside a value may itself hold quotes, spaces or the closing character:
+    // step over it whole. True when *j was moved past one.
+    auto skip_braced = [this](size_t* j) {
+      if (text_[*j] != '{') return false;
+      Segment inner;
+      size_t past = ParseBraced(*j, &inner);
+      if (past == 0) return false;
+      *j = past;
+      return true;
+    };
     char q = text_[i];
     if (q == '"' || q == '\'') {
       size_t j = i + 1;
       while (j < text_.size() && text_[j] != q) {
-        // A braced host tag inside a quoted value may itself hold quotes: step over it whole.
-        if (text_[j] == '{') {
-          Segment inner;
-          size_t past = ParseBraced(j, &inner);
-          if (past != 0) {
-            j = past;
-            continue;
-          }
-        }
-        ++j;
+        if (!skip_braced(&j)) ++j;
       }
       if (j >= text_.size()) return 0;
       *value = std::string(text_.substr(i + 1, j - i - 1));
@@ -170,14 +171,7 @@ class Parser {
     }
     size_t j = i;
     while (j < text_.size() && !IsSpace(text_[j]) && text_[j] != close) {
-      if (text_[j] == '{') {
-        Segment inner;
-        size_t past = ParseBraced(j, &inner);
-        if (past != 0) {
-          j = past;
-          continue;
-        }
-      }
+      if (skip_braced(&j)) continue;
       if (close == '>' && text_[j] == '/' && j + 1 < text_.size() && text_[j + 1] == '>') break;
       ++j;
     }
