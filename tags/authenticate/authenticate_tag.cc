@@ -70,13 +70,7 @@ VYNCode HandleAuthenticateTag(const Host& host, VYNString* output) {
       action.Compare(kImportNow, true) == VYNString::kEqual ? VYN_OPEN_DEFINE : VYN_OPEN_NORMAL;
 
   DatabaseCycle cycle(host);
-  VYNCode result = cycle.Begin(kDatabaseName, kFields, std::size(kFields), open_mode);
-  if (result != VYN_OK && result != VYN_VGen) {
-    // Only the reopening after the fields were added fails without a report of its own.
-    host.ReportError("The database could not be created.",
-                     "Please contact the webmaster to report this problem.");
-    return VYN_VGen;
-  }
+  const VYNCode result = cycle.Begin(kDatabaseName, kFields, std::size(kFields), open_mode);
   if (result != VYN_OK) return result;
 
   const UserDatabase users{host, cycle.db(), cycle.handle()};
