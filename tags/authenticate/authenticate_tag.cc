@@ -5,6 +5,7 @@
 #include "foundation/values.h"
 #include "foundation/wipe.h"
 #include "module/database.h"
+#include "module/html_text.h"
 #include "tags/authenticate/authenticate_internal.h"
 
 namespace tags::authenticate {
@@ -49,7 +50,7 @@ VYNCode ReportInvalidMode(const Host& host, const VYNIdentifier& mode) {
   // The mode text is shown inside an HTML message, so it is escaped like any other value that may
   // have come from a visitor.
   host.ReportError(
-      "The value &quot;" + mode.Name().HtmlEscape() +
+      "The value &quot;" + module::EscapeHtml(mode.Name()) +
           "&quot; is an invalid vynAuthenticateDB mode value.",
       VYNString("Please set the <b>") + "mode" +
           "</b> parameter equal to a valid mode value.  Valid modes include "
