@@ -1,7 +1,5 @@
 #include "module/constants.h"
 
-#include "vyn/abi.h"
-
 namespace module {
 namespace {
 
@@ -11,11 +9,7 @@ ModuleConstants g_constants{
     "2.1.4",
     "The Annex Module developers",
     "https://annex-module.invalid/versions",
-    {"vynAuthenticateDB", "vynGuestbookDB", "vynPoll", "vynQuiz"},
-    {"vynAuthenticateDB", "vynGuestbookDB", "vynPoll", "vynQuiz"},
-    // Only the guest book reads its body, so it alone is a container.
-    {VYN_TAG_STANDALONE, VYN_TAG_CONTAINER, VYN_TAG_STANDALONE, VYN_TAG_STANDALONE},
-    "Quiz",
+    VYNIdentifier(),
 };
 
 }  // namespace

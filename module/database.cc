@@ -47,25 +47,30 @@ VYNCode DatabaseCycle::Begin(const VYNString& database_name, const FieldDefiniti
   return VYN_OK;
 }
 
+VYNCode DatabaseCycle::ReportNotCreated() {
+  host_.ReportError("The database could not be created.", kContactWebmaster);
+  return VYN_VGen;
+}
+
 VYNCode DatabaseCycle::CreateSchema(const VYNString& database_name, const FieldDefinition* fields,
                                     uint32_t field_count, uint32_t open_mode) {
   db_.Close(&handle_);
   opened_ = false;
-  if (db_.Open(database_name, VYN_OPEN_DEFINE, &handle_) == VYN_OK) {
-    opened_ = true;
-    for (uint32_t i = 0; i < field_count; ++i) {
-      if (db_.AddField(&handle_, fields[i].name, fields[i].descriptor) != VYN_OK) {
-        // The handle stays open; the destructor closes it.
-        host_.ReportError("The database could not be created.", kContactWebmaster);
-        return VYN_VGen;
-      }
+  // Fields can only be added in the defining mode. Going on without them would leave the tag
+  // working on a database that has none, so a refused open is a database not created.
+  if (db_.Open(database_name, VYN_OPEN_DEFINE, &handle_) != VYN_OK) return ReportNotCreated();
+  opened_ = true;
+  for (uint32_t i = 0; i < field_count; ++i) {
+    // The handle stays open; the destructor closes it.
+    if (db_.AddField(&handle_, fields[i].name, fields[i].descriptor) != VYN_OK) {
+      return ReportNotCreated();
     }
-    db_.Close(&handle_);
-    opened_ = false;
   }
-  VYNCode result = db_.Open(database_name, open_mode, &handle_);
-  opened_ = result == VYN_OK;
-  return result;
+  db_.Close(&handle_);
+  opened_ = false;
+  if (db_.Open(database_name, open_mode, &handle_) != VYN_OK) return ReportNotCreated();
+  opened_ = true;
+  return VYN_OK;
 }
 
 // ---- search expressions

@@ -39,7 +39,9 @@ class DatabaseCycle {
 
   // Starts the database system (with the connection from the tag's odbcDataSource, odbcUsername
   // and odbcPassword when all three are non-empty), opens the database in open_mode and, when it
-  // has no fields yet, creates them. Returns 0, or the tag's result after reporting the error.
+  // has no fields yet, creates them (close, open in the defining mode, add the fields, close,
+  // open in open_mode). Returns 0, or VGen after reporting one of the shared errors; any open
+  // or add that fails while the fields are made is "The database could not be created.".
   VYNCode Begin(const VYNString& database_name, const FieldDefinition* fields,
                 uint32_t field_count, uint32_t open_mode = VYN_OPEN_NORMAL);
 
@@ -49,6 +51,7 @@ class DatabaseCycle {
  private:
   VYNCode CreateSchema(const VYNString& database_name, const FieldDefinition* fields,
                        uint32_t field_count, uint32_t open_mode);
+  VYNCode ReportNotCreated();
 
   const Host& host_;
   DatabaseHost db_;

@@ -79,37 +79,39 @@ TEST(DatabaseCycleTest, NewDatabaseGetsItsSchemaInOrder) {
   EXPECT_EQ(2u, fake.calls[11].word);
 }
 
+// Each failure is reported once, skips the work, and leaves nothing open: every handle the host
+// gave is closed, and the system is ended once it was started.
 TEST(DatabaseCycleTest, FailuresAreReportedOnceWithTheSharedTexts) {
   static const struct {
     VYNCode failing;
-    const char* message;  // "" when nothing is reported
-    VYNCode result;
+    std::vector<VYNCode> results;  // that selector's answers in order, then success
+    const char* message;
     bool end_called;
   } kCases[] = {
-      {VYN_VIni, "The database system could not be initialized.", VYN_VGen, false},
-      {VYN_VDOp, "The database could not be opened.", VYN_VGen, true},
-      {VYN_VFAd, "The database could not be created.", VYN_VGen, true},
+      {VYN_VIni, {VYN_VUnk}, "The database system could not be initialized.", false},
+      {VYN_VDOp, {VYN_VUnk}, "The database could not be opened.", true},
+      {VYN_VFAd, {VYN_VUnk}, "The database could not be created.", true},
+      {VYN_VFAd, {VYN_OK, VYN_VUnk}, "The database could not be created.", true},
+      // The open in the defining mode, then the reopening once the fields are there.
+      {VYN_VDOp, {VYN_OK, VYN_VNAu}, "The database could not be created.", true},
+      {VYN_VDOp, {VYN_OK, VYN_OK, VYN_VNtF}, "The database could not be created.", true},
   };
   for (const auto& c : kCases) {
+    const std::string row = std::string(c.message) + " at " + testing::CodeText(c.failing) +
+                            " answer " + std::to_string(c.results.size());
     FakeHost fake;
-    fake.db_results[c.failing] = {VYN_VUnk};
+    fake.db_results[c.failing] = c.results;
     CycleRun run = RunCycle(fake);
-    EXPECT_EQ(c.result, run.result) << c.message;
-    ASSERT_EQ(1u, fake.errors.size()) << c.message;
-    EXPECT_EQ(c.message, fake.errors[0].first);
+    EXPECT_EQ(VYN_VGen, run.result) << row;
+    ASSERT_EQ(1u, fake.errors.size()) << row;
+    EXPECT_EQ(c.message, fake.errors[0].first) << row;
     EXPECT_EQ("Please contact the webmaster to report this problem.", fake.errors[0].second);
-    EXPECT_EQ(c.end_called, fake.CountOf(VYN_VTrm) == 1) << c.message;
-    EXPECT_EQ(0u, fake.CountOf(VYN_VRCt)) << "work skipped: " << c.message;
+    EXPECT_EQ(c.end_called, fake.CountOf(VYN_VTrm) == 1) << row;
+    EXPECT_EQ(0u, fake.CountOf(VYN_VRCt)) << "work skipped: " << row;
+    size_t opened = fake.CountOf(VYN_VDOp);
+    for (VYNCode r : c.results) opened -= c.failing == VYN_VDOp && r != VYN_OK;
+    EXPECT_EQ(opened, fake.CountOf(VYN_VDCl)) << row;
   }
-}
-
-TEST(DatabaseCycleTest, SchemaReopenFailureIsTheTagResult) {
-  FakeHost fake;
-  fake.db_results[VYN_VDOp] = {VYN_OK, VYN_OK, VYN_VNtF};
-  CycleRun run = RunCycle(fake);
-  EXPECT_EQ(VYN_VNtF, run.result);
-  EXPECT_TRUE(fake.errors.empty());
-  EXPECT_EQ(VYN_VTrm, run.selectors.back());
 }
 
 TEST(SearchExpressionTest, QuotesAreDoubledAndJoined) {

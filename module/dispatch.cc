@@ -1,6 +1,7 @@
 #include "module/dispatch.h"
 
 #include "foundation/object.h"
+#include "module/constants.h"
 #include "module/preferences.h"
 
 namespace module {
@@ -8,45 +9,46 @@ namespace {
 
 // Registers the module, its tags and its action. Every step is tried whatever the earlier ones
 // gave; any failure makes the answer VUnk.
-VYNCode Initialise(const Host& host) {
+VYNCode Initialise(const Host& host, const TagTable& table) {
   ModuleConstants& constants = Constants();
   bool ok = host.RegisterModuleName(constants.module_name);
   ok = host.RegisterModuleVersion(constants.module_version) && ok;
   ok = host.RegisterModuleAuthor(constants.module_author) && ok;
   ok = host.RegisterVersionUrl(constants.version_url) && ok;
-  for (uint32_t i = 0; i < kTagCount; ++i) {
-    ok = host.RegisterTag(constants.tag_name_texts[i], constants.tag_flags[i]) && ok;
+  for (uint32_t i = 0; i < table.tag_count; ++i) {
+    ok = host.RegisterTag(table.tags[i].name.Name(), table.tags[i].flags) && ok;
   }
-  VYNString action = constants.action_name.Name();
+  // The row's name is registered every time; the host rewrites this copy into its route.
+  VYNString action = table.action.name.Name();
   if (host.RegisterAction(&action)) {
-    constants.action_name = VYNIdentifier(action);
+    constants.action_route = VYNIdentifier(action);
   } else {
     ok = false;
   }
   return ok ? VYN_OK : VYN_VUnk;
 }
 
-VYNCode RunTag(const Host& host, const Handlers& handlers, VYNString* output) {
+VYNCode RunTag(const Host& host, const TagTable& table, VYNString* output) {
   VYNIdentifier tag = host.TagName();
   // The preference is looked up by the name as the page wrote it; only exactly "no" disables.
   if (host.Preference(tag.Name(), "yes").Compare("no") == VYNString::kEqual) return VYN_OK;
-  const ModuleConstants& constants = Constants();
-  for (uint32_t i = 0; i < kTagCount; ++i) {
-    if (tag == constants.tag_names[i]) {
-      return handlers.tags[i] != nullptr ? handlers.tags[i](host, output) : VYN_OK;
-    }
+  for (uint32_t i = 0; i < table.tag_count; ++i) {
+    const TagRow& row = table.tags[i];
+    if (tag == row.name) return row.handler != nullptr ? row.handler(host, output) : VYN_OK;
   }
   return VYN_OK;
 }
 
-VYNCode RunAction(const Host& host, const Handlers& handlers, VYNString* output) {
-  if (!(host.ActionName() == Constants().action_name)) return VYN_OK;
-  return handlers.action != nullptr ? handlers.action(host, output) : VYN_OK;
+VYNCode RunAction(const Host& host, const TagTable& table, VYNString* output) {
+  const VYNIdentifier& route = Constants().action_route;
+  // Before any registration an empty action name must not reach the handler.
+  if (route.Name().IsEmpty() || !(host.ActionName() == route)) return VYN_OK;
+  return table.action.handler != nullptr ? table.action.handler(host, output) : VYN_OK;
 }
 
 }  // namespace
 
-VYNCode Dispatch(const VYNRequestContext* context, const Handlers& handlers) {
+VYNCode Dispatch(const VYNRequestContext* context, const TagTable& table) {
   Host host(context);
   VYNString output;
   VYNCode result;
@@ -54,19 +56,19 @@ VYNCode Dispatch(const VYNRequestContext* context, const Handlers& handlers) {
     case VYN_VIni:
       // From here on every block comes from the host and goes back to it.
       VYNSetAllocationHooks(context->allocate, context->free);
-      return Initialise(host);
+      return Initialise(host, table);
     case VYN_VTag:
-      result = RunTag(host, handlers, &output);
+      result = RunTag(host, table, &output);
       break;
     case VYN_VAct:
-      result = RunAction(host, handlers, &output);
+      result = RunAction(host, table, &output);
       break;
     case VYN_VGPr:
-      output = BuildPreferencesForm(host);
+      output = BuildPreferencesForm(host, table);
       result = VYN_OK;
       break;
     case VYN_VSPr:
-      ApplyPreferencesForm(host);
+      ApplyPreferencesForm(host, table);
       result = VYN_OK;
       break;
     case VYN_VTrm:

@@ -26,8 +26,22 @@ VYNCode Recording(const Host&, VYNString* output) {
   return g_result;
 }
 
-const Handlers kRecording = {
-    {&Recording<0>, &Recording<1>, &Recording<2>, &Recording<3>}, &Recording<4>};
+// The module's own rows (names, flags, order) with the recording handlers in place of the tags'.
+class RecordingTable {
+ public:
+  RecordingTable() : rows_(ModuleTagTable().tags, ModuleTagTable().tags + kTagRows) {
+    static const Handler kHandlers[kTagRows] = {&Recording<0>, &Recording<1>, &Recording<2>,
+                                                &Recording<3>};
+    for (uint32_t i = 0; i < kTagRows; ++i) rows_[i].handler = kHandlers[i];
+    table_ = {rows_.data(), kTagRows, {ModuleTagTable().action.name, &Recording<4>}};
+  }
+  const TagTable& table() const { return table_; }
+
+ private:
+  static constexpr uint32_t kTagRows = 4;
+  std::vector<TagRow> rows_;
+  TagTable table_;
+};
 
 class DispatchTest : public ::testing::Test {
  protected:
@@ -40,8 +54,9 @@ class DispatchTest : public ::testing::Test {
     g_ran = nullptr;
     VYNSetAllocationHooks(nullptr, nullptr);
   }
-  VYNCode Send(VYNCode message) { return Dispatch(host_.Context(message), kRecording); }
+  VYNCode Send(VYNCode message) { return Dispatch(host_.Context(message), recording_.table()); }
 
+  RecordingTable recording_;
   FakeHost host_;
   std::vector<std::string> ran_;
 };
@@ -100,9 +115,24 @@ TEST_F(DispatchTest, ActionRoutesByTheNameTheHostWroteBack) {
   ran_.clear();
   Send(VYN_VAct);
   EXPECT_EQ(std::vector<std::string>{"action"}, ran_);
+}
 
-  host_.rewritten_action = "Quiz";  // put the module-wide name back for the other tests
+// The host rewrites the action's name into its route; initialising again must register the
+// action's own name, not the route the host gave last time.
+TEST_F(DispatchTest, EveryInitialiseRegistersTheActionAsQuiz) {
+  host_.rewritten_action = "/_vyn/action/Quiz";
   ASSERT_EQ(VYN_OK, Send(VYN_VIni));
+  ASSERT_EQ(VYN_OK, Send(VYN_VIni));
+  std::vector<std::string> registered;
+  for (const auto& call : host_.calls) {
+    if (call.selector == VYN_VRfA) registered.push_back(call.texts[0]);
+  }
+  EXPECT_EQ((std::vector<std::string>{"Quiz", "Quiz"}), registered);
+  EXPECT_EQ(8u, host_.tags.size());
+  // Requests still arrive under the route the host wrote back.
+  host_.action_name = "/_vyn/action/Quiz";
+  Send(VYN_VAct);
+  EXPECT_EQ(std::vector<std::string>{"action"}, ran_);
 }
 
 TEST_F(DispatchTest, TagsRouteByCaseInsensitiveName) {

@@ -8,7 +8,7 @@
 VYNCode ProcessVYNRequest(VYNRequestContext* context) {
   if (context == nullptr) return VYN_VUnF;
   try {
-    return module::Dispatch(context, module::ModuleHandlers());
+    return module::Dispatch(context, module::ModuleTagTable());
   } catch (const VYNException&) {
     return VYN_VUnk;
   } catch (...) {

@@ -1,8 +1,10 @@
 // A scripted host for testing the module's side of the boundary: it answers the host callback
 // from maps the test fills in, records every call with its decoded texts and size words, and
 // counts the blocks the module allocates through it. The database callback is recorded (selector,
-// the text at a2/a3, the words behind a6) and answered from a script of results per selector,
-// success by default. Test-only; header-only so that it is not part of the module.
+// the in-text at a2/a3 or the out-text capacity, the words behind a6) and answered from a script
+// of results per selector, success by default; the out-texts it knows (database name, field
+// names, text values of fields) are answered by the out-text rule when the test gives them.
+// Test-only; header-only so that it is not part of the module.
 #ifndef VYN_MODULE_FAKE_HOST_H_
 #define VYN_MODULE_FAKE_HOST_H_
 
@@ -42,12 +44,18 @@ class FakeHost {
   std::map<std::string, std::string> form, cgi, cookies, page_vars, preferences;
   std::vector<std::pair<std::string, std::string>> positional_form;
   std::string rewritten_action;  // written back at VRfA when not empty
+  std::string resolved_path;     // written back at VRCP; VNAu when empty
+  std::string virtual_host = "www.example.test";
+  std::string files_folder = "/srv/vyn/files";
   VYNCode fail_selector = 0;     // this selector answers VGen
   bool always_too_small = false; // every out-text answers VBtS, even after growing
 
   // Database answers: results consumed in order per selector (then 0); VFCt's count.
   std::map<VYNCode, std::vector<VYNCode>> db_results;
   uint32_t db_field_count = 0;
+  std::string db_name;                                   // VDNm, when not empty
+  std::vector<std::pair<std::string, uint32_t>> db_fields;  // VFII by index: name, descriptor
+  std::map<std::string, std::string> db_texts;           // VFGV text reads of these fields
 
   // Observations.
   std::vector<Call> calls;
@@ -218,9 +226,12 @@ class FakeHost {
         return VYN_OK;
       }
       case VYN_VVrH:
-        return Out(a1, a2, "www.example.test", call);
+        return Out(a1, a2, virtual_host, call);
       case VYN_VUPF:
-        return Out(a1, a2, "/srv/vyn/files", call);
+        return Out(a1, a2, files_folder, call);
+      case VYN_VRCP:
+        if (resolved_path.empty()) return VYN_VNAu;
+        return Out(a1, a2, resolved_path, call);
       case VYN_VGID:
         *reinterpret_cast<uint32_t*>(a5) = 4242;
         return VYN_OK;
@@ -238,13 +249,57 @@ class FakeHost {
     return result;
   }
 
+  // Answers the database out-texts the test scripted; false leaves the call to the result script.
+  bool DatabaseOut(VYNCode selector, VYNSlot a2, VYNSlot a3, VYNSlot a4, VYNSlot a5, VYNSlot a6,
+                   Call* call, VYNCode* result) {
+    switch (selector) {
+      case VYN_VDNm:
+        if (db_name.empty()) return false;
+        *result = Out(a2, a3, db_name, call);
+        return true;
+      case VYN_VFII: {
+        if (db_fields.empty()) return false;
+        uint32_t* word = reinterpret_cast<uint32_t*>(a6);
+        if (*word >= db_fields.size()) {
+          *result = VYN_VNtF;
+          return true;
+        }
+        const auto& [name, descriptor] = db_fields[*word];
+        *result = Out(a2, a3, name, call);
+        // The word is in and out: after VBtS it need not hold the index any more.
+        *word = *result == VYN_OK ? descriptor : 0xFFFFFFFFu;
+        return true;
+      }
+      case VYN_VFGV: {
+        auto it = db_texts.find(In(a2, a3, call));
+        if (it == db_texts.end() || *reinterpret_cast<uint32_t*>(a6) != VYN_VALUE_TEXT) {
+          return false;
+        }
+        *result = Out(a4, a5, it->second, call);
+        // The type tag is in and out as well.
+        if (*result != VYN_OK) *reinterpret_cast<uint32_t*>(a6) = 0;
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
   static VYNCode DatabaseCallback(void* user_data, VYNCode selector, VYNSlot a1, VYNSlot a2,
-                                  VYNSlot a3, VYNSlot, VYNSlot, VYNSlot a6) {
+                                  VYNSlot a3, VYNSlot a4, VYNSlot a5, VYNSlot a6) {
     FakeHost* host = static_cast<FakeHost*>(user_data);
     Call call{selector, {}, {}, 0};
-    if (a2 != 0 && a3 != 0 && selector != VYN_VRDl && selector != VYN_VMTR) In(a2, a3, &call);
     if (a6 != 0) call.word = *reinterpret_cast<uint32_t*>(a6);
     VYNCode result = VYN_OK;
+    if (host->DatabaseOut(selector, a2, a3, a4, a5, a6, &call, &result)) {
+      host->calls.push_back(std::move(call));
+      return result;
+    }
+    const bool out_text = selector == VYN_VDNm || selector == VYN_VFII;
+    if (a2 != 0 && a3 != 0 && selector != VYN_VRDl && selector != VYN_VMTR && !out_text &&
+        call.texts.empty()) {
+      In(a2, a3, &call);
+    }
     auto& queue = host->db_results[selector];
     if (!queue.empty()) {
       result = queue.front();

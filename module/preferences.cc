@@ -1,7 +1,5 @@
 #include "module/preferences.h"
 
-#include "module/constants.h"
-
 namespace module {
 namespace {
 
@@ -17,8 +15,8 @@ VYNString Cell(const Host& host, const VYNString& tag) {
 
 }  // namespace
 
-VYNString BuildPreferencesForm(const Host& host) {
-  const ModuleConstants& constants = Constants();
+VYNString BuildPreferencesForm(const Host& host, const TagTable& table) {
+  const uint32_t count = table.tag_count;
   VYNString form =
       "<table width=\"100%\" border=\"2\" cellspacing=\"1\" cellpadding=\"4\" align=\"center\">"
       "\r\n<tr>\r\n<td>"
@@ -26,11 +24,11 @@ VYNString BuildPreferencesForm(const Host& host) {
       "align=\"center\">"
       "\r\n<tr><td colspan=\"3\">Deselect any VYN tags that should be disabled for this "
       "region.<br><br></td></tr>";
-  for (uint32_t first = 0; first < kTagCount; first += kCellsPerRow) {
+  for (uint32_t first = 0; first < count; first += kCellsPerRow) {
     form.Append("\r\n<tr><td width=\"33%\">");
     for (uint32_t i = first; i < first + kCellsPerRow; ++i) {
       if (i != first) form.Append("</td><td width=\"33%\">");
-      form.Append(i < kTagCount ? Cell(host, constants.tag_name_texts[i]) : VYNString("&nbsp;"));
+      form.Append(i < count ? Cell(host, table.tags[i].name.Name()) : VYNString("&nbsp;"));
     }
     form.Append("</td></tr>");
   }
@@ -38,10 +36,9 @@ VYNString BuildPreferencesForm(const Host& host) {
   return form;
 }
 
-void ApplyPreferencesForm(const Host& host) {
-  const ModuleConstants& constants = Constants();
-  for (uint32_t i = 0; i < kTagCount; ++i) {
-    const VYNString& tag = constants.tag_name_texts[i];
+void ApplyPreferencesForm(const Host& host, const TagTable& table) {
+  for (uint32_t i = 0; i < table.tag_count; ++i) {
+    const VYNString& tag = table.tags[i].name.Name();
     VYNString value = host.FormArgument(VYNIdentifier(tag), 0, "no");
     if (value.IsEmpty()) value = "no";
     if (value.Compare("no") == VYNString::kEqual) {

@@ -18,7 +18,7 @@ std::string Cell(const char* tag, bool checked) {
 TEST(PreferencesFormTest, MatchesTheFormByteForByte) {
   FakeHost fake;
   fake.preferences = {{"vynGuestbookDB", "no"}, {"vynPoll", "YES"}, {"vynQuiz", "yes"}};
-  VYNString form = BuildPreferencesForm(Host(fake.Context(VYN_VGPr)));
+  VYNString form = BuildPreferencesForm(Host(fake.Context(VYN_VGPr)), ModuleTagTable());
   const std::string want =
       "<table width=\"100%\" border=\"2\" cellspacing=\"1\" cellpadding=\"4\" align=\"center\">"
       "\r\n<tr>\r\n<td>"
@@ -38,7 +38,7 @@ TEST(PreferencesFormTest, ApplyStoresNoForUntickedAndClearsTicked) {
   FakeHost fake;
   fake.preferences = {{"vynAuthenticateDB", "no"}, {"vynPoll", "no"}};
   fake.form = {{"vynAuthenticateDB", "yes"}, {"vynGuestbookDB", ""}, {"vynQuiz", "on"}};
-  ApplyPreferencesForm(Host(fake.Context(VYN_VSPr)));
+  ApplyPreferencesForm(Host(fake.Context(VYN_VSPr)), ModuleTagTable());
   // Ticked boxes clear the preference rather than storing "yes"; an empty value counts as absent.
   EXPECT_EQ((std::map<std::string, std::string>{{"vynGuestbookDB", "no"}, {"vynPoll", "no"}}),
             fake.preferences);
@@ -49,7 +49,7 @@ TEST(PreferencesFormTest, ApplyStoresNoForUntickedAndClearsTicked) {
 
 TEST(PreferencesFormTest, NothingTickedDisablesEveryTag) {
   FakeHost fake;
-  ApplyPreferencesForm(Host(fake.Context(VYN_VSPr)));
+  ApplyPreferencesForm(Host(fake.Context(VYN_VSPr)), ModuleTagTable());
   EXPECT_EQ(4u, fake.preferences.size());
   for (const auto& [name, value] : fake.preferences) EXPECT_EQ("no", value) << name;
 }

@@ -1,22 +1,31 @@
-// The module's handler rows: one per tag, in registration order, and the action's.
-#include "module/dispatch.h"
+#include "module/tag_table.h"
+
+#include <iterator>
+
 #include "tags/authenticate/authenticate_tag.h"
 #include "tags/guestbook/guestbook_tag.h"
 #include "tags/poll/poll_tag.h"
 
 namespace module {
+namespace {
 
-const Handlers& ModuleHandlers() {
-  static const Handlers kHandlers = {
-      {
-          &tags::authenticate::HandleAuthenticateTag,
-          &tags::guestbook::HandleGuestbookTag,
-          &tags::poll::HandlePollTag,
-          nullptr,  // vynQuiz
-      },
-      nullptr,  // the action: printable grades
-  };
-  return kHandlers;
-}
+// Built at load, before any message arrives, on the runtime heap (no host allocator yet).
+const TagRow kTags[] = {
+    {"vynAuthenticateDB", VYN_TAG_STANDALONE, &tags::authenticate::HandleAuthenticateTag},
+    // Only the guest book reads its body, so it alone is a container.
+    {"vynGuestbookDB", VYN_TAG_CONTAINER, &tags::guestbook::HandleGuestbookTag},
+    {"vynPoll", VYN_TAG_STANDALONE, &tags::poll::HandlePollTag},
+    {"vynQuiz", VYN_TAG_STANDALONE, nullptr},
+};
+
+const TagTable kTable = {
+    kTags,
+    static_cast<uint32_t>(std::size(kTags)),
+    {"Quiz", nullptr},  // the printable grades
+};
+
+}  // namespace
+
+const TagTable& ModuleTagTable() { return kTable; }
 
 }  // namespace module

@@ -5,6 +5,7 @@
 #include "foundation/values.h"
 #include "foundation/wipe.h"
 #include "module/database.h"
+#include "module/html.h"
 #include "tags/authenticate/authenticate_internal.h"
 
 namespace tags::authenticate {
@@ -49,7 +50,7 @@ VYNCode ReportInvalidMode(const Host& host, const VYNIdentifier& mode) {
   // The mode text is shown inside an HTML message, so it is escaped like any other value that may
   // have come from a visitor.
   host.ReportError(
-      "The value &quot;" + mode.Name().HtmlEscape() +
+      "The value &quot;" + module::HtmlText(mode.Name()) +
           "&quot; is an invalid vynAuthenticateDB mode value.",
       VYNString("Please set the <b>") + "mode" +
           "</b> parameter equal to a valid mode value.  Valid modes include "
@@ -70,13 +71,7 @@ VYNCode HandleAuthenticateTag(const Host& host, VYNString* output) {
       action.Compare(kImportNow, true) == VYNString::kEqual ? VYN_OPEN_DEFINE : VYN_OPEN_NORMAL;
 
   DatabaseCycle cycle(host);
-  VYNCode result = cycle.Begin(kDatabaseName, kFields, std::size(kFields), open_mode);
-  if (result != VYN_OK && result != VYN_VGen) {
-    // Only the reopening after the fields were added fails without a report of its own.
-    host.ReportError("The database could not be created.",
-                     "Please contact the webmaster to report this problem.");
-    return VYN_VGen;
-  }
+  const VYNCode result = cycle.Begin(kDatabaseName, kFields, std::size(kFields), open_mode);
   if (result != VYN_OK) return result;
 
   const UserDatabase users{host, cycle.db(), cycle.handle()};

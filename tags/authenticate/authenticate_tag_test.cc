@@ -133,12 +133,12 @@ TEST_F(AuthenticateTagTest, AnInvalidModeIsReportedAfterTheDatabaseIsOpened) {
 }
 
 TEST_F(AuthenticateTagTest, AnInvalidModeIsShownEscaped) {
-  fake_.parameters["mode"] = {"<b>x</b>"};
+  fake_.parameters["mode"] = {"<b>{x}</b>"};
   EXPECT_EQ(VYN_VIMd, Run());
   ASSERT_EQ(1u, fake_.errors.size());
-  EXPECT_EQ(
-      "The value &quot;&lt;b&gt;x&lt;/b&gt;&quot; is an invalid vynAuthenticateDB mode value.",
-      fake_.errors[0].first);
+  EXPECT_EQ("The value &quot;&lt;b&gt;&#123;x&#125;&lt;/b&gt;&quot; is an invalid "
+            "vynAuthenticateDB mode value.",
+            fake_.errors[0].first);
 }
 
 TEST_F(AuthenticateTagTest, DatabaseFailuresEndTheTagEvenForAnInvalidMode) {

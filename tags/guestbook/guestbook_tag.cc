@@ -6,6 +6,7 @@
 #include "foundation/date_stamp.h"
 #include "foundation/values.h"
 #include "module/database.h"
+#include "module/html.h"
 
 namespace tags::guestbook {
 namespace {
@@ -133,10 +134,15 @@ VYNCode HandleGuestbookTag(const Host& host, VYNString* output) {
   if (mode == kSubmit) return Submit(request);
   if (mode == kDisplay) return Display(request, output);
   if (mode == kSubmitAndDisplay) {
-    Submit(request);
+    // An entry that could not be stored must not pass for one that was: the store's code ends
+    // the tag (the host then shows an error page, not the entries).
+    const VYNCode submitted = Submit(request);
+    if (submitted != VYN_OK) return submitted;
     return Display(request, output);
   }
-  host.ReportError("The value \"" + mode.Name() + "\" is an invalid vynGuestbookDB mode value.",
+  // The mode as the page wrote it may carry a visitor's text ({vynArg} in the attribute).
+  host.ReportError("The value \"" + module::HtmlText(mode.Name()) +
+                       "\" is an invalid vynGuestbookDB mode value.",
                    "Please set the \"mode\" parameter equal to a valid mode value.  Valid modes "
                    "include \"submit\", \"display\", and \"submitAndDisplay\".  The default mode "
                    "is \"display\".");

@@ -11,7 +11,8 @@
 namespace tags::guestbook {
 
 // The tag handler: appends the displayed entries to output; returns 0, VMRP, VGen, VIMd or the
-// host's code of a failed store or search.
+// host's code of a failed store or search (in submitAndDisplay a failed store ends the tag
+// before the display).
 VYNCode HandleGuestbookTag(const module::Host& host, VYNString* output);
 
 }  // namespace tags::guestbook
