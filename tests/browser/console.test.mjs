@@ -117,7 +117,8 @@ test('the owner manages users in the console', async (t) => {
   assert.equal((await listedNames(page))[0], 'user200');
 
   // Edit one user: dates and times.
-  await page.locator('tr', { hasText: 'user210' }).locator('input[type="radio"]').check();
+  const row = (await listedNames(page)).indexOf('user210');
+  await page.locator('input[name="vynAuthenticateDB_RecordID"][type="radio"]').nth(row).check();
   await press(page, 'View');
   assert.equal(await page.inputValue('input[name="Username"]'), 'user210');
   assert.equal(await page.inputValue('input[name="Password"]'), 'pw210');
