@@ -37,4 +37,9 @@ VYNString HtmlText(const VYNString& text) {
   return out;
 }
 
+VYNString HiddenInput(const VYNString& name, const VYNString& value) {
+  return "<input type=\"hidden\" name=\"" + HtmlText(name) + "\" value=\"" + HtmlText(value) +
+         "\">";
+}
+
 }  // namespace module

@@ -18,6 +18,10 @@ namespace module {
 // text and inside a double- or single-quoted attribute value.
 VYNString HtmlText(const VYNString& text);
 
+// <input type="hidden" name="name" value="value">, both escaped by HtmlText: a console carries
+// its state from page to page in these, and the browser posts back exactly the text given.
+VYNString HiddenInput(const VYNString& name, const VYNString& value);
+
 }  // namespace module
 
 #endif  // VYN_MODULE_HTML_H_

@@ -307,6 +307,30 @@ TEST_F(ServiceTest, UniqueFieldsRefuseDuplicatesIgnoringCase) {
   EXPECT_STORE_OK(db_->End());
 }
 
+// A session whose only inserts were refused added nothing: its count is the one it found, not
+// that count plus the whole table again.
+TEST_F(ServiceTest, ASessionOfRefusedInsertsCountsWhatIsThere) {
+  ASSERT_STORE_OK(db_->Start(""));
+  uint32_t h = OpenDefined("__VYNDB__Users__", {{"Username", kUniqueText50}, {"Age", kInteger}});
+  for (const char* name : {"Jo", "Al"}) {
+    ASSERT_STORE_OK(db_->NewRecord(h));
+    ASSERT_STORE_OK(db_.SetText(h, "Username", name));
+    ASSERT_STORE_OK(db_->AddRecord(h));
+  }
+  EXPECT_EQ(2u, db_.RecordCount(h));  // cached for the next session
+  ASSERT_STORE_OK(db_->End());
+
+  Renew();
+  ASSERT_STORE_OK(db_->Start(""));
+  ASSERT_STORE_OK(db_->Open("__VYNDB__Users__", &h));
+  EXPECT_EQ(2u, db_.RecordCount(h));
+  ASSERT_STORE_OK(db_->NewRecord(h));
+  ASSERT_STORE_OK(db_.SetText(h, "Username", "jo"));
+  EXPECT_EQ(Kind::kUnique, db_->AddRecord(h).kind());
+  EXPECT_EQ(2u, db_.RecordCount(h));
+  ASSERT_STORE_OK(db_->End());
+}
+
 TEST_F(ServiceTest, SearchesCompareByFieldType) {
   ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = OpenPeople();

@@ -445,8 +445,12 @@ class SqliteSession : public Session {
       if (only->second.ids.size() <= kMaxCountedInserts &&
           store_->LookupCount(key, only->second.base_change, &before)) {
         int64_t added = 0;
-        Status s = CountAmong(table, query, only->second.ids, &added);
-        if (!s.ok()) return s;
+        // No id means every insert of this session failed (a unique clash): it added nothing,
+        // and CountAmong without ids would count the whole table a second time.
+        if (!only->second.ids.empty()) {
+          Status s = CountAmong(table, query, only->second.ids, &added);
+          if (!s.ok()) return s;
+        }
         *count = before + added;
       } else {
         Status s = CountAmong(table, query, {}, count);

@@ -1,6 +1,6 @@
 // The insides of vynAuthenticateDB shared by its files: the user database's field names, the
-// open database a mode works on, the access gate's tests and the user-management modes. Only
-// authenticate_tag.cc, access_gate.cc, user_modes.cc and their tests include this header.
+// open database a mode works on, the access gate's tests, the user-management modes and the
+// console's entry. Only this tag's files and their tests include this header.
 //
 // Every function works within one tag call and keeps nothing.
 #ifndef VYN_TAGS_AUTHENTICATE_AUTHENTICATE_INTERNAL_H_
@@ -100,6 +100,12 @@ VYNCode AddUser(const UserDatabase& users);
 VYNCode DeleteUser(const UserDatabase& users);
 VYNCode ChangePassword(const UserDatabase& users);
 VYNCode SendPassword(const UserDatabase& users, VYNString* output);
+
+// ---- the console, mode "admin" (console.cc, console_record.cc, console_files.cc)
+
+// Reads "vynAuthenticateDB_Action", does its one data step and appends its page. Returns 0, or
+// the code of the failing step (reported where the step has a message of its own).
+VYNCode Console(const UserDatabase& users, VYNString* output);
 
 }  // namespace tags::authenticate
 

@@ -42,10 +42,6 @@ const FieldDefinition kFields[] = {
     {kEndTimeField, VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_INTEGER, 0)},
 };
 
-// The administration console is not part of this module build yet: the mode is accepted and
-// does nothing.
-VYNCode Console(const UserDatabase&, VYNString*) { return VYN_OK; }
-
 VYNCode ReportInvalidMode(const Host& host, const VYNIdentifier& mode) {
   // The mode text is shown inside an HTML message, so it is escaped like any other value that may
   // have come from a visitor.

@@ -82,7 +82,8 @@ TEST_F(AuthenticateTagTest, ImportNowInAnyCaseOpensInModeThree) {
     fake.parameters["mode"] = {"admin"};
     if (c.action != nullptr) fake.form["vynAuthenticateDB_Action"] = c.action;
     VYNString output;
-    EXPECT_EQ(VYN_OK, HandleAuthenticateTag(Host(fake.Context(VYN_VTag)), &output));
+    // Only the open mode matters here; the console's pages are tested against the real store.
+    HandleAuthenticateTag(Host(fake.Context(VYN_VTag)), &output);
     for (const auto& call : fake.calls) {
       if (call.selector == VYN_VDOp) {
         EXPECT_EQ(c.mode, call.word) << (c.action ? c.action : "-");
@@ -105,13 +106,6 @@ TEST_F(AuthenticateTagTest, ModesAreMatchedWithoutRegardToCase) {
 TEST_F(AuthenticateTagTest, NoModeMeansAuthenticate) {
   EXPECT_EQ(VYN_VNAu, Run());  // no credentials: the challenge
   EXPECT_EQ("401", fake_.status_digits);
-}
-
-TEST_F(AuthenticateTagTest, TheConsoleDoesNothingYet) {
-  fake_.parameters["mode"] = {"Admin"};
-  EXPECT_EQ(VYN_OK, Run());
-  EXPECT_TRUE(output_.IsEmpty());
-  EXPECT_TRUE(fake_.errors.empty());
 }
 
 TEST_F(AuthenticateTagTest, AnInvalidModeIsReportedAfterTheDatabaseIsOpened) {

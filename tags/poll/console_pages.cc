@@ -8,6 +8,7 @@
 namespace tags::poll {
 namespace {
 
+using module::HiddenInput;
 using module::HtmlText;
 
 const char kHeaderCell[] = "<td width=\"50%\" bgcolor=\"#999999\">";
@@ -17,11 +18,6 @@ const char kFormStart[] = "<form method=\"post\">";
 VYNString Button(uint32_t action, const char* label) {
   return "<input type=\"submit\" name=\"1vynPollAction=" + VYNString::FromInteger(action, 36) +
          "\" value=\"" + label + "\">";
-}
-
-VYNString Hidden(const char* name, const VYNString& value) {
-  return VYNString("<input type=\"hidden\" name=\"") + name + "\" value=\"" + HtmlText(value) +
-         "\">";
 }
 
 // Data rows alternate two greys.
@@ -102,7 +98,7 @@ void PollListPage(const Definitions& defs, const VYNString& notice, VYNString* o
       const VYNString name = defs.db.GetText(defs.handle, kPollNameField);
       const bool active = defs.db.GetFlag(defs.handle, kActiveField);
       const VYNString form =
-          Hidden(kPollNameArgument, name) +
+          HiddenInput(kPollNameArgument, name) +
           (active ? Button(kActionDeactivatePoll, "Deactivate")
                   : Button(kActionActivatePoll, "Activate")) +
           Button(kActionEditPostArguments, "Edit") + Button(kActionShowOptions, "Options") +
@@ -116,7 +112,7 @@ void PollListPage(const Definitions& defs, const VYNString& notice, VYNString* o
 void PostArgumentPage(const Poll& poll, const VYNString& notice, VYNString* out) {
   OpenFrame(notice, out);
   Header("Post Argument Name", HtmlText(poll.name), true, out);
-  const VYNString poll_field = Hidden(kPollNameArgument, poll.name);
+  const VYNString poll_field = HiddenInput(kPollNameArgument, poll.name);
   out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kFormStart +
               "<input type=\"text\" name=\"vynPoll_PostArgumentName\" size=\"30\" "
               "maxlength=\"35\"> " +
@@ -128,7 +124,7 @@ void PostArgumentPage(const Poll& poll, const VYNString& notice, VYNString* out)
   for (uint32_t i = 0; i < count; ++i) {
     const VYNString& name = post_arguments.At(i);
     DataRow(i, name,
-            poll_field + Hidden(kPostArgumentNameArgument, name) +
+            poll_field + HiddenInput(kPostArgumentNameArgument, name) +
                 Button(kActionEditResponses, "Edit Responses") +
                 Button(kActionAskDeletePostArgument, "Delete"),
             out);
@@ -148,7 +144,7 @@ void ResponsePage(const Poll& poll, const VYNString& post_argument, const VYNStr
   Header("Response Name", HtmlText(poll.name) + "&nbsp;-&gt;&nbsp;" + HtmlText(post_argument),
          true, out);
   const VYNString names =
-      Hidden(kPollNameArgument, poll.name) + Hidden(kPostArgumentNameArgument, post_argument);
+      HiddenInput(kPollNameArgument, poll.name) + HiddenInput(kPostArgumentNameArgument, post_argument);
   out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kFormStart +
               "<input type=\"text\" name=\"vynPoll_ResponseName\" size=\"30\"> " + names +
               Button(kActionAddResponse, "Add") + Button(kActionEditPostArguments, "Back") +
@@ -158,7 +154,7 @@ void ResponsePage(const Poll& poll, const VYNString& post_argument, const VYNStr
   for (uint32_t i = 0; i < n; ++i) {
     const VYNString& response = responses.At(i);
     DataRow(i, response,
-            names + Hidden(kResponseNameArgument, response) +
+            names + HiddenInput(kResponseNameArgument, response) +
                 Button(kActionAskDeleteResponse, "Delete"),
             out);
   }
@@ -167,14 +163,14 @@ void ResponsePage(const Poll& poll, const VYNString& post_argument, const VYNStr
 
 void DeletePollQuestion(const ConsoleNames& names, VYNString* out) {
   Question("Are you sure you want to delete the " + Quoted(names.poll) + " poll?",
-           Hidden(kPollNameArgument, names.poll), kActionDeletePoll, kActionNone, out);
+           HiddenInput(kPollNameArgument, names.poll), kActionDeletePoll, kActionNone, out);
 }
 
 void DeletePostArgumentQuestion(const ConsoleNames& names, VYNString* out) {
   Question("Are you sure you want to delete the " + Quoted(names.post_argument) +
                " post argument of the " + Quoted(names.poll) + " poll?",
-           Hidden(kPollNameArgument, names.poll) +
-               Hidden(kPostArgumentNameArgument, names.post_argument),
+           HiddenInput(kPollNameArgument, names.poll) +
+               HiddenInput(kPostArgumentNameArgument, names.post_argument),
            kActionDeletePostArgument, kActionEditPostArguments, out);
 }
 
@@ -182,16 +178,16 @@ void DeleteResponseQuestion(const ConsoleNames& names, VYNString* out) {
   Question("Are you sure you want to delete the " + Quoted(names.response) + " response of the " +
                Quoted(names.post_argument) + " post argument of the " + Quoted(names.poll) +
                " poll?",
-           Hidden(kPollNameArgument, names.poll) +
-               Hidden(kPostArgumentNameArgument, names.post_argument) +
-               Hidden(kResponseNameArgument, names.response),
+           HiddenInput(kPollNameArgument, names.poll) +
+               HiddenInput(kPostArgumentNameArgument, names.post_argument) +
+               HiddenInput(kResponseNameArgument, names.response),
            kActionDeleteResponse, kActionEditResponses, out);
 }
 
 void OptionsPage(const Poll& poll, VYNString* out) {
   out->Append("\r\n<center>\r\n");
   out->Append(kFormStart);
-  out->Append(Hidden(kPollNameArgument, poll.name));
+  out->Append(HiddenInput(kPollNameArgument, poll.name));
   out->Append("\r\n<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\" width=\"528\">");
   out->Append("\r\n<tr><td colspan=\"2\" bgcolor=\"#999999\"><b>&quot;" + HtmlText(poll.name) +
               "&quot; Poll</b></td></tr>");
