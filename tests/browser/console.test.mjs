@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -27,22 +27,6 @@ function render(site, page, html) {
   assert.match(out, /^HTTP\/1\.1 200 /, `${page} renders`);
 }
 
-// The demo site, with the console behind its "admin" gate. Until the demo page carries the gate
-// itself, the test serves a copy of the site whose console page has one.
-function siteWithGatedConsole() {
-  const demo = path.join(root, 'examples/site');
-  const page = readFileSync(path.join(demo, 'members/admin.html'), 'utf8');
-  if (/mode="authenticate"[^>]*group="admin"|group="admin"[^>]*mode="authenticate"/.test(page)) {
-    return demo;
-  }
-  const copy = path.join(work, 'site');
-  cpSync(demo, copy, { recursive: true });
-  writeFileSync(path.join(copy, 'members/admin.html'), page.replace(
-    '<vynAuthenticateDB mode="admin">',
-    '<vynAuthenticateDB mode="authenticate" group="admin">\n<vynAuthenticateDB mode="admin">'));
-  return copy;
-}
-
 before(async () => {
   work = mkdtempSync(path.join(tmpdir(), 'vynhost-console-'));
   mkdirSync(artifacts, { recursive: true });
@@ -57,7 +41,7 @@ before(async () => {
       `group="crowd" emailAddress="user${n}@example.test">`;
   }
   render(setup, 'add-users.html', tags + '<p>added</p>');
-  ({ server, baseUrl } = await startVynhost({ site: siteWithGatedConsole(), data }));
+  ({ server, baseUrl } = await startVynhost({ site: path.join(root, 'examples/site'), data }));
   browser = await chromium.launch(chromiumOptions);
 });
 
