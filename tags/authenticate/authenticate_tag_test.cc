@@ -168,5 +168,20 @@ TEST_F(AuthenticateTagTest, AFieldThatCannotBeCreatedIsReported) {
   EXPECT_EQ(0u, fake_.CountOf(VYN_VSEc));
 }
 
+// The real store cannot be made to refuse a deletion, so the scripted host does: a failed
+// "delete all" must end the tag with the store's code and say so, never pass for done.
+TEST_F(AuthenticateTagTest, AFailedDeleteAllIsReportedNotPassedOver) {
+  fake_.parameters["mode"] = {"admin"};
+  fake_.form = {{"vynAuthenticateDB_Action", "DeleteAllRecords"},
+                {"vynAuthenticateDB_Confirmation", "Yes"}};
+  fake_.db_results[VYN_VRDA] = {VYN_VGen};
+  EXPECT_EQ(VYN_VGen, Run());
+  EXPECT_EQ(1u, fake_.CountOf(VYN_VRDA));
+  ASSERT_EQ(1u, fake_.errors.size());
+  EXPECT_EQ("The database system was unable to delete all records from the "
+            "&quot;__VYNDB__Authentication__&quot; database.",
+            fake_.errors[0].first);
+}
+
 }  // namespace
 }  // namespace tags::authenticate
