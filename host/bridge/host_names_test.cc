@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace host::bridge {
@@ -13,14 +14,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A resolver that counts its calls and may be held back until the test lets it go.
+// A resolver that counts its calls and may be held back until the test lets it go. Its state
+// is shared with the lookups, which may outlive the test's HostNames.
 struct FakeResolver {
-  std::atomic<int> calls{0};
-  std::atomic<bool> hold{false};
+  struct State {
+    std::atomic<int> calls{0};
+    std::atomic<bool> hold{false};
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+  std::atomic<int>& calls = state->calls;
+  std::atomic<bool>& hold = state->hold;
   HostNames::Resolve Fn() {
-    return [this](const std::string& address) {
-      ++calls;
-      while (hold) std::this_thread::sleep_for(1ms);
+    return [s = state](const std::string& address) {
+      ++s->calls;
+      while (s->hold) std::this_thread::sleep_for(1ms);
       return address == "192.0.2.1" ? std::string("one.example") : std::string();
     };
   }
