@@ -51,6 +51,86 @@ TEST(ConfigTest, RequestAndCookieKeys) {
   ASSERT_TRUE(LoadConfigFile(dir.path() / "none.toml", &c).ok());
   EXPECT_EQ("", c.cookie_same_site);
 }
+
+// The keys of running a site: folders, listeners, TLS files, logs, lookups; and the checks that
+// need several keys together.
+TEST(ConfigTest, OperatingKeys) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.path() / "good.toml",
+                     "site = \"/srv/site\"\n"
+                     "data = \"/var/lib/x\"\n"
+                     "listen = \"[::]:8080\"\n"
+                     "https_listen = \"0.0.0.0:8443\"\n"
+                     "tls_certificate = \"/c.pem\"\n"
+                     "tls_key = \"/k.pem\"\n"
+                     "redirect_to_https = true\n"
+                     "access_log = \"/var/log/x/access.log\"\n"
+                     "error_log = \"-\"\n"
+                     "log_level = \"warning\"\n"
+                     "hostname_lookups = true\n"
+                     "module = \"\"\n");
+  Config config;
+  config.module_path = "/default/libannex.so";
+  Status st = LoadConfigFile(dir.path() / "good.toml", &config);
+  ASSERT_TRUE(st.ok()) << st.message();
+  EXPECT_EQ("/srv/site", config.site_folder);
+  EXPECT_EQ("/var/lib/x", config.data_folder);
+  EXPECT_TRUE(config.listen_plain);
+  EXPECT_EQ("::", config.listen_address);
+  EXPECT_EQ(8080, config.listen_port);
+  EXPECT_TRUE(config.listen_https);
+  EXPECT_EQ("0.0.0.0", config.https_address);
+  EXPECT_EQ(8443, config.https_port);
+  EXPECT_EQ("/c.pem", config.tls_certificate);
+  EXPECT_EQ("/k.pem", config.tls_key);
+  EXPECT_TRUE(config.redirect_to_https);
+  EXPECT_EQ("/var/log/x/access.log", config.access_log);
+  EXPECT_EQ("-", config.error_log);
+  EXPECT_EQ("warning", config.log_level);
+  EXPECT_TRUE(config.hostname_lookups);
+  EXPECT_EQ("", config.module_path) << "\"\" is no module";
+  EXPECT_TRUE(CheckConfig(config).ok());
+  EXPECT_FALSE(Config().hostname_lookups) << "off unless asked for";
+
+  static const struct {
+    const char* text;
+    const char* message;  // part of the message; nullptr: the file loads and passes CheckConfig
+  } kCases[] = {
+      {"listen = \"\"\nhttps_listen = \"127.0.0.1:1\"\ntls_certificate = \"c\"\ntls_key = \"k\"",
+       nullptr},
+      {"lissen = \"127.0.0.1:8080\"", "unknown key \"lissen\""},
+      {"[[region]]\nname = \"a\"\nprefix = [\"/a/\"]", "unknown key \"prefix\" in [[region]]"},
+      {"[[data_source]]\nname = \"a\"\npath = \"x\"", "unknown key \"path\" in [[data_source]]"},
+      {"listen = \"8080\"", "listen"},
+      {"https_listen = \"0.0.0.0:99999\"", "https_listen"},
+      {"https_listen = \"127.0.0.1:8443\"", "https_listen needs tls_certificate and tls_key"},
+      {"https_listen = \"127.0.0.1:8443\"\ntls_certificate = \"c\"", "needs tls_certificate and tls_key"},
+      {"tls_certificate = \"c\"\ntls_key = \"k\"", "need https_listen"},
+      {"redirect_to_https = true", "redirect_to_https needs https_listen"},
+      {"listen = \"\"", "nothing to listen on"},
+      {"redirect_to_https = \"yes\"", "redirect_to_https must be true or false"},
+      {"hostname_lookups = 1", "hostname_lookups must be true or false"},
+      {"log_level = \"debug\"", "log_level"},
+      {"access_log = 1", "access_log must be text"},
+      {"workers = \"8\"", "workers must be a number"},
+      {"workers = 2.5", "workers must be a number"},
+      {"max_include_depth = 65", "max_include_depth"},
+      {"region = 1", "[[region]]"},
+      {"site = \"unterminated", "configuration"},
+  };
+  for (const auto& c : kCases) {
+    testing::WriteFile(dir.path() / "case.toml", c.text);
+    Config cfg;
+    Status s = LoadConfigFile(dir.path() / "case.toml", &cfg);
+    if (s.ok()) s = CheckConfig(cfg);
+    if (c.message == nullptr) {
+      EXPECT_TRUE(s.ok()) << c.text << ": " << s.message();
+    } else {
+      EXPECT_FALSE(s.ok()) << c.text;
+      EXPECT_NE(std::string::npos, s.message().find(c.message)) << c.text << ": " << s.message();
+    }
+  }
+}
 #endif
 
 }  // namespace

@@ -24,6 +24,10 @@ Status Instance::Create(const Config& config, std::unique_ptr<mail::Mailer> mail
   in->services_.virtual_host = config.virtual_host;
   in->services_.preferences = in->preferences_.get();
   in->services_.database = in->database_.get();
+  if (config.hostname_lookups) {
+    in->host_names_ = std::make_unique<bridge::HostNames>(bridge::HostNames::Options());
+    in->services_.host_names = in->host_names_.get();
+  }
   std::random_device rd;
   in->services_.host_id = static_cast<uint32_t>(rd());
   if (!config.module_path.empty()) {

@@ -32,6 +32,7 @@ class Instance {
 
   std::unique_ptr<store::DatabaseService> database_;
   std::unique_ptr<bridge::Preferences> preferences_;
+  std::unique_ptr<bridge::HostNames> host_names_;
   bridge::HostServices services_;
   std::unique_ptr<bridge::Module> module_;
   std::unique_ptr<mail::Mailer> mailer_;

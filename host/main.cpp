@@ -1,8 +1,12 @@
-// vynhost: serves a site folder over HTTP and runs the module's tags in its pages.
+// vynhost: serves a site folder over HTTP and HTTPS and runs the module's tags in its pages.
 //
 //   vynhost serve --site DIR --data DIR [--listen HOST:PORT] [--module PATH] [--config FILE]
 //   vynhost render PAGE --site DIR [--data DIR] [--arg N=V]... [--cookie N=V]... [--cgi N=V]...
 //                  [--user NAME --password PW] [--method GET|POST] [--module PATH]
+//   vynhost check --config FILE     vynhost --version
+//
+// The configuration file is read first; flags on the command line win over it.
+#include <boost/asio/ssl/context.hpp>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,9 +19,19 @@
 #include "host/log.h"
 #include "host/page/status_page.h"
 #include "host/server/server.h"
+#include "host/server/tls.h"
 
+// Where the module is looked for when neither --module nor the configuration names one: first
+// beside an installed vynhost (VYN_INSTALLED_MODULE, relative to the folder holding the
+// executable, e.g. "../lib/vynhost/libannex.so"), then where the build put it.
 #ifndef VYN_DEFAULT_MODULE
 #define VYN_DEFAULT_MODULE "libannex.so"
+#endif
+#ifndef VYN_INSTALLED_MODULE
+#define VYN_INSTALLED_MODULE "../lib/vynhost/libannex.so"
+#endif
+#ifndef VYN_VERSION
+#define VYN_VERSION "0"
 #endif
 
 namespace {
@@ -26,21 +40,29 @@ const char kUsage[] =
     "usage:\n"
     "  vynhost serve --site DIR --data DIR [options]\n"
     "  vynhost render PAGE --site DIR [options]\n"
+    "  vynhost check --config FILE [options]\n"
+    "  vynhost --version\n"
     "\n"
-    "serve: serves the site folder over HTTP/1.1 until SIGINT or SIGTERM.\n"
+    "serve: serves the site folder over HTTP/1.1 (and HTTPS when configured) until SIGINT or\n"
+    "       SIGTERM; SIGHUP reopens the log files.\n"
     "render: processes one page of the site without HTTP and prints the response\n"
     "        (status line, headers, blank line, body) on standard output.\n"
+    "check: validates the configuration, the folders, the TLS certificate and key, and loads\n"
+    "       the module; prints what is wrong and exits non-zero, or prints \"ok\".\n"
     "\n"
     "common options:\n"
     "  --site DIR          the site folder: .html/.htm files are pages, others static files\n"
     "  --data DIR          the data folder (store, preferences, module files); created when\n"
     "                      missing, never inside the site (default for render: ./data)\n"
-    "  --module PATH       the module to load (default: " VYN_DEFAULT_MODULE ");\n"
+    "  --module PATH       the module to load (default: " VYN_INSTALLED_MODULE " beside\n"
+    "                      an installed vynhost, else " VYN_DEFAULT_MODULE ");\n"
     "                      --module none runs without one\n"
-    "  --config FILE       a TOML configuration file (admin_password, trusted_proxies,\n"
-    "                      trusted_origins, max_value_bytes, cookie_http_only,\n"
-    "                      cookie_same_site, virtual_host, workers, max_include_depth,\n"
-    "                      error_template,\n"
+    "  --config FILE       a TOML configuration file (site, data, listen, module,\n"
+    "                      https_listen, tls_certificate, tls_key, redirect_to_https,\n"
+    "                      access_log, error_log, log_level, hostname_lookups,\n"
+    "                      admin_password, trusted_proxies, trusted_origins,\n"
+    "                      max_value_bytes, cookie_http_only, cookie_same_site,\n"
+    "                      virtual_host, workers, max_include_depth, error_template,\n"
     "                      [[region]] name/prefixes, [[data_source]] name/kind/location)\n"
     "  --help              this text\n"
     "\n"
@@ -66,9 +88,7 @@ struct Args {
   std::string config_file;
   bool quiet = false;
   bool state = false;
-  bool module_given = false;
   bool data_given = false;
-  bool workers_given = false;
   host::bridge::Request request;
 };
 
@@ -92,7 +112,22 @@ int ParseArgs(int argc, char** argv, Args* a) {
     std::fputs(kUsage, stdout);
     return 1;
   }
-  if (a->command != "serve" && a->command != "render") return Fail("unknown command " + a->command);
+  if (a->command == "--version" || a->command == "version") {
+    std::fputs("vynhost " VYN_VERSION "\n", stdout);
+    return 1;
+  }
+  if (a->command != "serve" && a->command != "render" && a->command != "check") {
+    return Fail("unknown command " + a->command);
+  }
+  // The file first, so that the flags below win over what it says.
+  for (int i = 2; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--config") == 0) a->config_file = argv[i + 1];
+  }
+  if (!a->config_file.empty()) {
+    host::Status st = host::LoadConfigFile(a->config_file, &a->config);
+    if (!st.ok()) return Fail(st.message());
+    a->data_given = !a->config.data_folder.empty();
+  }
   std::vector<host::bridge::NamedValue> extra_args;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
@@ -113,17 +148,16 @@ int ParseArgs(int argc, char** argv, Args* a) {
       a->data_given = true;
     } else if (arg == "--module" && value(&v)) {
       a->config.module_path = v == "none" ? "" : v;
-      a->module_given = true;
     } else if (arg == "--config" && value(&v)) {
-      a->config_file = v;
+      // read above
     } else if (arg == "--listen" && value(&v)) {
       host::Status st = host::ParseListen(v, &a->config.listen_address, &a->config.listen_port);
       if (!st.ok()) return Fail(st.message());
+      a->config.listen_plain = true;
     } else if (arg == "--workers" && value(&v)) {
       int n = std::atoi(v.c_str());
       if (n < 1 || n > 1024) return Fail("--workers must be 1..1024");
       a->config.workers = static_cast<size_t>(n);
-      a->workers_given = true;
     } else if (arg == "--quiet") {
       a->quiet = true;
     } else if (arg == "--state") {
@@ -151,6 +185,47 @@ int ParseArgs(int argc, char** argv, Args* a) {
     }
   }
   a->request.form.insert(a->request.form.end(), extra_args.begin(), extra_args.end());
+  if (a->command == "check" && a->config_file.empty()) return Fail("check needs --config FILE");
+  return 0;
+}
+
+// The module an installed vynhost ships with, found from the executable's own place, else the
+// one the build made.
+std::string DefaultModule() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    std::filesystem::path installed = self.parent_path() / VYN_INSTALLED_MODULE;
+    if (std::filesystem::exists(installed, ec)) return installed.lexically_normal().string();
+  }
+  return VYN_DEFAULT_MODULE;
+}
+
+// vynhost check: everything serve would refuse at start, without binding a port, creating a
+// folder or opening the store (run as root, it would leave files the service cannot write).
+int Check(host::Config config) {
+  host::Status st = host::CheckConfig(config);
+  if (st.ok()) st = host::PrepareFolders(&config, false);
+  if (st.ok() && config.listen_https) {
+    boost::asio::ssl::context tls(boost::asio::ssl::context::tls_server);
+    st = host::server::LoadTlsContext(config.tls_certificate, config.tls_key, &tls);
+  }
+  if (st.ok() && !config.module_path.empty()) {
+    host::bridge::HostServices services;  // no store: VIni needs none
+    services.site_folder = config.site_folder;
+    services.files_folder = config.data_folder / "files";
+    std::unique_ptr<host::bridge::Module> module;
+    host::LogSink quiet = host::SetLogSink([](std::string_view) {});
+    st = host::bridge::Module::Load(config.module_path, &services, &module);
+    if (st.ok() && module->registration().tags.empty()) {
+      st = host::Status::Invalid("the module " + config.module_path + " registered no tag");
+    }
+    module.reset();
+    host::SetLogSink(std::move(quiet));
+  }
+  if (!st.ok()) return Fail(st.message());
+  std::printf("ok: %s\n", config.module_path.empty() ? "configuration (no module)"
+                                                    : "configuration and module");
   return 0;
 }
 
@@ -177,18 +252,23 @@ void PrintResponse(const host::bridge::Response& r, bool state) {
 
 int main(int argc, char** argv) {
   Args a;
-  a.config.module_path = VYN_DEFAULT_MODULE;
+  a.config.module_path = DefaultModule();
   int rc = ParseArgs(argc, argv, &a);
   if (rc != 0) return rc == 1 ? 0 : rc;
-  if (!a.config_file.empty()) {
-    size_t workers = a.config.workers;
-    host::Status st = host::LoadConfigFile(a.config_file, &a.config);
-    if (!st.ok()) return Fail(st.message());
-    if (a.workers_given) a.config.workers = workers;
-  }
+  if (a.command == "check") return Check(a.config);
   if (a.command == "render" && !a.data_given) a.config.data_folder = "data";
   if (a.command == "serve" && !a.data_given) return Fail("serve needs --data DIR");
-  host::Status st = host::PrepareFolders(&a.config);
+  host::Status st = host::CheckConfig(a.config);
+  if (!st.ok()) return Fail(st.message());
+  if (a.command == "serve") {
+    host::LogTargets logs;
+    logs.access_file = a.config.access_log;
+    logs.error_file = a.config.error_log;
+    st = host::ParseLogLevel(a.config.log_level, &logs.level);
+    if (st.ok()) st = host::OpenLogs(logs);
+    if (!st.ok()) return Fail(st.message());
+  }
+  st = host::PrepareFolders(&a.config);
   if (!st.ok()) return Fail(st.message());
   std::unique_ptr<host::Instance> instance;
   st = host::Instance::Create(a.config, nullptr, &instance);
@@ -212,14 +292,21 @@ int main(int argc, char** argv) {
     instance->processor()->Handle(req, &response);
     // The cookies as a browser would receive them from `serve`.
     host::server::ApplyCookiePolicy({a.config.cookie_http_only, a.config.cookie_same_site},
-                                    &response.headers);
+                                    false, &response.headers);
     PrintResponse(response, a.state);
     return response.status < 400 ? 0 : 1;
   }
 
   host::server::ServerOptions options;
+  options.plain = a.config.listen_plain;
   options.address = a.config.listen_address;
   options.port = a.config.listen_port;
+  options.https = a.config.listen_https;
+  options.https_address = a.config.https_address;
+  options.https_port = a.config.https_port;
+  options.tls_certificate = a.config.tls_certificate;
+  options.tls_key = a.config.tls_key;
+  options.redirect_to_https = a.config.redirect_to_https;
   options.workers = a.config.workers;
   options.request.trusted_proxies = a.config.trusted_proxies;
   options.request.trusted_origins = a.config.trusted_origins;
@@ -231,9 +318,18 @@ int main(int argc, char** argv) {
   host::server::Server server(options, instance->processor(), a.config.site_folder);
   st = server.Listen();
   if (!st.ok()) return Fail(st.message());
-  std::printf("vynhost: serving %s at http://%s:%u/\n", a.config.site_folder.c_str(),
-              options.address.c_str(), static_cast<unsigned>(server.port()));
+  // Bracketed IPv6 addresses, so the URL printed can be pasted.
+  auto url = [](const char* scheme, const std::string& address, uint16_t port) {
+    std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    return std::string(scheme) + "://" + host + ":" + std::to_string(port) + "/";
+  };
+  std::string where;
+  if (options.plain) where += " at " + url("http", options.address, server.port());
+  if (options.https) where += (where.empty() ? " at " : " and ") +
+                              url("https", options.https_address, server.https_port());
+  std::printf("vynhost: serving %s%s\n", a.config.site_folder.c_str(), where.c_str());
   std::fflush(stdout);
+  host::LogLine("vynhost " VYN_VERSION ": serving " + a.config.site_folder.string() + where);
   server.Run();
   host::LogLine("vynhost: stopped");
   return 0;

@@ -3,14 +3,16 @@
 #   scripts/deps.sh build     compilers, libraries, test and fuzz tools
 #   scripts/deps.sh browser   Chromium and Node.js for the browser tests
 #   scripts/deps.sh bench     wrk, nginx and PHP-FPM for the comparison benchmarks
+#   scripts/deps.sh package   what cpack needs to build the Debian package
 set -euo pipefail
 
 declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev
            libbenchmark-dev libboost1.81-dev libboost-url1.81-dev libsqlite3-dev
-           libtomlplusplus-dev libcurl4-openssl-dev libssl-dev python3"
+           libtomlplusplus-dev libcurl4-openssl-dev libssl-dev openssl python3"
   [browser]="chromium nodejs npm"
   [bench]="wrk nginx php-fpm php-sqlite3"
+  [package]="dpkg-dev file"
 )
 
 missing=()

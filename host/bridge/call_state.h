@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/bridge/host_names.h"
 #include "host/bridge/preferences.h"
 #include "host/bridge/request.h"
 #include "host/store/database_service.h"
@@ -30,6 +31,7 @@ struct HostServices {
   std::string virtual_host;            // VVrH; empty: the request's server name
   Preferences* preferences = nullptr;
   store::DatabaseService* database = nullptr;  // null: every database service fails
+  HostNames* host_names = nullptr;             // null: REMOTE_HOST is empty (no lookups)
 };
 
 // The module tag being processed (VTag message).

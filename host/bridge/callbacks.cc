@@ -152,7 +152,7 @@ VYNCode HostCallback(void* user_data, VYNCode selector, VYNSlot a1, VYNSlot a2, 
   try {
     return Dispatch(state, selector, a1, a2, a3, a4, a5);
   } catch (const std::exception& e) {
-    LogLine(std::string("host service ") + CodeText(selector) + " failed: " + e.what());
+    LogError(std::string("host service ") + CodeText(selector) + " failed: " + e.what());
     return VYN_VUnk;
   }
 }
@@ -166,7 +166,7 @@ VYNCode DatabaseCallback(void* user_data, VYNCode selector, VYNSlot a1, VYNSlot 
     if (databases == nullptr) return VYN_VUnk;
     return CallDatabase(databases, selector, a1, a2, a3, a4, a5, a6);
   } catch (const std::exception& e) {
-    LogLine(std::string("database service ") + CodeText(selector) + " failed: " + e.what());
+    LogError(std::string("database service ") + CodeText(selector) + " failed: " + e.what());
     return VYN_VUnk;
   }
 }

@@ -32,6 +32,7 @@ struct Request {
   std::string remote_addr = "127.0.0.1";  // the client, after trusted-proxy resolution
   std::string server_name = "localhost";  // the Host header without its port
   std::string server_port = "80";
+  bool https = false;             // the visitor came over HTTPS (directly or through a proxy)
   bool has_credentials = false;   // Basic credentials were sent
   std::string user;               // their user name
   std::string password;           // their password

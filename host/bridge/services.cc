@@ -47,7 +47,7 @@ void WriteLog(CallState* s, std::string_view text, uint32_t kind) {
   line += ": ";
   // The module may log visitor text: keep every line one line.
   for (char c : text) line.push_back(c == '\r' || c == '\n' ? ' ' : c);
-  LogLine(line);
+  Log(kind == VYN_VLgE ? LogLevel::kError : LogLevel::kInfo, line);
   if (s->response) s->response->log.emplace_back(text);
 }
 
@@ -147,7 +147,15 @@ std::optional<std::string> CgiVariable(const CallState* s, std::string_view name
   }
   auto is = [&](std::string_view n) { return EqualsIgnoreCase(name, n); };
   if (is("REMOTE_ADDR")) return r->remote_addr;
-  if (is("REMOTE_HOST")) return std::string();  // no DNS lookups
+  if (is("REMOTE_HOST")) {
+    // Looked up only when a page asks, on the worker thread that runs the page.
+    if (s->services == nullptr || s->services->host_names == nullptr) return std::string();
+    return s->services->host_names->Lookup(r->remote_addr);
+  }
+  if (is("HTTPS")) {
+    if (!r->https) return std::nullopt;
+    return std::string("on");
+  }
   if (is("SCRIPT_NAME")) return r->path;
   if (is("REQUEST_METHOD")) return r->method;
   if (is("QUERY_STRING")) return r->query;
@@ -203,7 +211,7 @@ VYNCode AddHeader(CallState* s, std::string_view name, std::string_view value) {
   if (s->response == nullptr) return VYN_VUnk;
   // A header with a line break would let text split the response: refused, never cleaned.
   if (!IsHeaderToken(name) || HasLineBreak(value)) {
-    LogLine("module header refused: " + std::string(name.substr(0, 64)));
+    LogWarning("module header refused: " + std::string(name.substr(0, 64)));
     return VYN_VUnk;
   }
   // The host frames the response itself.
@@ -281,7 +289,7 @@ VYNCode ResolvePath(CallState* s, VYNSlot buffer, VYNSlot size_word) {
   if (s->services == nullptr || !ReadInOutText(buffer, size_word, &name)) return VYN_VUnk;
   std::filesystem::path resolved;
   if (!ResolveSitePath(s->services->site_folder, s->page_folder, name, &resolved)) {
-    LogLine("module path refused: " + name.substr(0, 256));
+    LogWarning("module path refused: " + name.substr(0, 256));
     return VYN_VNAu;
   }
   return WriteOutText(buffer, size_word, resolved.string());
@@ -295,7 +303,7 @@ std::optional<std::string> GetPreference(const CallState* s, std::string_view na
 VYNCode SetPreference(CallState* s, std::string_view name, std::string_view value) {
   if (s->services == nullptr || s->services->preferences == nullptr) return VYN_VUnk;
   Status st = s->services->preferences->Set(s->region, name, value);
-  if (!st.ok()) LogLine("preference not stored: " + st.message());
+  if (!st.ok()) LogError("preference not stored: " + st.message());
   return st.ok() ? VYN_OK : VYN_VUnk;
 }
 

@@ -281,7 +281,7 @@ std::string Processor::RunHostTag(const HostTag& tag, const std::vector<NamedVal
 
 std::string Processor::Include(std::string_view file, int depth, Run* run) const {
   if (depth + 1 > options_.max_include_depth) {
-    LogLine("vynInclude nested deeper than " + std::to_string(options_.max_include_depth) +
+    LogWarning("vynInclude nested deeper than " + std::to_string(options_.max_include_depth) +
             " in " + run->request.path);
     return "<!-- vynInclude: nested too deep -->";
   }
@@ -289,7 +289,7 @@ std::string Processor::Include(std::string_view file, int depth, Run* run) const
   std::string text;
   if (!bridge::NormalizeSitePath(run->page_folder, file, &site_path) ||
       !files_.Read(site_path, kMaxPageBytes, &text)) {
-    LogLine("vynInclude: no file \"" + std::string(file.substr(0, 256)) + "\" for " +
+    LogWarning("vynInclude: no file \"" + std::string(file.substr(0, 256)) + "\" for " +
             run->request.path);
     return "<!-- vynInclude: file not found -->";
   }
@@ -303,7 +303,7 @@ void Processor::SendMail(const mail::MailMessage& m, Run* run) const {
   record.delivered = st.ok() && options_.mailer != nullptr;
   if (!st.ok()) {
     record.error = st.message();
-    LogLine("vynSendMail in " + run->request.path + ": " + st.message());
+    LogError("vynSendMail in " + run->request.path + ": " + st.message());
   }
   run->response->mails.push_back(std::move(record));
 }

@@ -27,7 +27,8 @@ bool HasAttribute(std::string_view cookie, std::string_view name) {
 
 }  // namespace
 
-void ApplyCookiePolicy(const CookiePolicy& policy, std::vector<bridge::NamedValue>* headers) {
+void ApplyCookiePolicy(const CookiePolicy& policy, bool secure,
+                       std::vector<bridge::NamedValue>* headers) {
   for (auto& header : *headers) {
     if (!EqualsIgnoreCase(header.name, "Set-Cookie")) continue;
     std::string& cookie = header.value;
@@ -35,10 +36,9 @@ void ApplyCookiePolicy(const CookiePolicy& policy, std::vector<bridge::NamedValu
     if (policy.http_only && !HasAttribute(cookie, "HttpOnly")) added += "; HttpOnly";
     if (!policy.same_site.empty() && !HasAttribute(cookie, "SameSite")) {
       added += "; SameSite=" + policy.same_site;
-      if (EqualsIgnoreCase(policy.same_site, "None") && !HasAttribute(cookie, "Secure")) {
-        added += "; Secure";
-      }
+      if (EqualsIgnoreCase(policy.same_site, "None")) secure = true;
     }
+    if (secure && !HasAttribute(cookie, "Secure")) added += "; Secure";
     if (added.empty()) continue;
     // The module ends its cookies with "; ": the attributes follow the last one written.
     while (!cookie.empty() && (IsSpace(cookie.back()) || cookie.back() == ';')) cookie.pop_back();

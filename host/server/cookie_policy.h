@@ -17,9 +17,11 @@ struct CookiePolicy {
 };
 
 // Appends "; HttpOnly" and "; SameSite=..." to every Set-Cookie header that does not state that
-// attribute itself (any letter case). SameSite=None also gets "; Secure" when missing: browsers
-// drop a SameSite=None cookie without it.
-void ApplyCookiePolicy(const CookiePolicy& policy, std::vector<bridge::NamedValue>* headers);
+// attribute itself (any letter case). secure (the visitor came over HTTPS) adds "; Secure", so a
+// login cookie set over HTTPS never travels over plain HTTP; SameSite=None also gets it, since
+// browsers drop a SameSite=None cookie without it.
+void ApplyCookiePolicy(const CookiePolicy& policy, bool secure,
+                       std::vector<bridge::NamedValue>* headers);
 
 }  // namespace host::server
 

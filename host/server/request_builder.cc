@@ -169,10 +169,20 @@ bool BuildRequest(RequestFields fields, const RequestPolicy& policy, bridge::Req
 
   std::string peer = bridge::CanonicalAddress(fields.peer);
   request->remote_addr = bridge::ClientAddress(peer, forwarded_for, policy.trusted_proxies);
+  bool behind_proxy = std::find(policy.trusted_proxies.begin(), policy.trusted_proxies.end(),
+                                peer) != policy.trusted_proxies.end();
+  // The scheme the visitor used decides the own origin of a post and whether cookies get Secure.
+  request->https = fields.tls || (behind_proxy && EqualsIgnoreCase(forwarded_proto, "https"));
+  if (policy.https_redirect_port != 0 && !request->https) {
+    std::string name = host.empty() ? policy.server_name : host;
+    if (name.find(':') != std::string::npos && name.front() != '[') name = "[" + name + "]";
+    std::string location = "https://" + name;
+    if (policy.https_redirect_port != 443) location += ":" + std::to_string(policy.https_redirect_port);
+    return Refuse(refusal, post ? 308 : 301, "",
+                  {{"Location", location + EncodeTarget(target.path, target.query)}});
+  }
   if (post) {
-    bool behind_proxy = std::find(policy.trusted_proxies.begin(), policy.trusted_proxies.end(),
-                                  peer) != policy.trusted_proxies.end();
-    std::string scheme = behind_proxy && EqualsIgnoreCase(forwarded_proto, "https") ? "https" : "http";
+    std::string scheme = request->https ? "https" : "http";
     std::string own_origin;
     if (host.empty() ||
         !NormalizeOrigin(scheme + "://" + std::string(*host_field), &own_origin)) {

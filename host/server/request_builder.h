@@ -7,6 +7,8 @@
 //   400  a malformed or repeated Host; a target that is not a safe site path
 //   404  a hidden file (a path segment starting with ".")
 //   301  a path with repeated slashes, to the one path (308 for a post: method and body kept)
+//   301  a plain HTTP request when HTTPS is asked for, to the same target over HTTPS (308 for a
+//        post)
 //   403  an unsafe request (POST) sent from another origin
 //   415  a body that is not an urlencoded form
 //   400  a malformed escape in the body
@@ -42,6 +44,7 @@ struct RequestFields {
   std::string_view body;
   std::string_view peer;                    // the address the connection comes from
   uint16_t local_port = 0;                  // the port it reached
+  bool tls = false;                         // it came over TLS
 };
 
 // Who is believed, and how much is taken.
@@ -52,10 +55,14 @@ struct RequestPolicy {
   std::vector<std::string> trusted_origins;
   size_t max_value_bytes = kDefaultMaxValueBytes;  // one argument's name or value, decoded
   std::string server_name;  // SERVER_NAME when the request has no Host (the listen address)
+  // Non-zero: a request that did not come over HTTPS (directly, or by a trusted proxy's
+  // X-Forwarded-Proto) is redirected to this port over HTTPS.
+  uint16_t https_redirect_port = 0;
 };
 
 // Fills *request from fields and returns true, or sets *refusal and returns false (*request is
-// then unspecified).
+// then unspecified). request->https tells whether the visitor came over HTTPS: the connection
+// is TLS, or a trusted proxy says so in X-Forwarded-Proto.
 bool BuildRequest(RequestFields fields, const RequestPolicy& policy, bridge::Request* request,
                   Reply* refusal);
 

@@ -154,6 +154,64 @@ TEST(RequestBuilderTest, Refusals) {
   }
 }
 
+// Whether the visitor came over HTTPS (cookies get Secure), and the redirect of plain requests
+// when HTTPS is asked for: only a trusted proxy may say the visitor used HTTPS.
+TEST(RequestBuilderTest, HttpsAndRedirect) {
+  static const NamedValue kProto{"X-Forwarded-Proto", "https"};
+  static const struct {
+    const char* name;
+    bool tls;
+    std::vector<NamedValue> headers;
+    const char* peer;
+    uint16_t redirect_port;  // 0: no redirect asked
+    int status;              // 0: built
+    bool https;              // when built
+    const char* location;    // when redirected
+  } kCases[] = {
+      {"plain", false, {{"Host", "example.org"}}, "192.0.2.1", 0, 0, false, nullptr},
+      {"tls", true, {{"Host", "example.org"}}, "192.0.2.1", 0, 0, true, nullptr},
+      {"trusted proxy", false, {{"Host", "example.org"}, kProto}, "10.0.0.1", 0, 0, true, nullptr},
+      {"proxy says HTTPS in capitals", false, {{"Host", "example.org"}, {"X-Forwarded-Proto", "HTTPS"}},
+       "::ffff:10.0.0.1", 0, 0, true, nullptr},
+      {"anyone else", false, {{"Host", "example.org"}, kProto}, "192.0.2.1", 0, 0, false, nullptr},
+      {"redirected", false, {{"Host", "example.org:8080"}}, "192.0.2.1", 8443, 301, false,
+       "https://example.org:8443/a%20b.html?q=1"},
+      {"redirected to the default port", false, {{"Host", "example.org"}}, "192.0.2.1", 443, 301,
+       false, "https://example.org/a%20b.html?q=1"},
+      {"IPv6 host", false, {{"Host", "[::1]:8080"}}, "192.0.2.1", 8443, 301, false,
+       "https://[::1]:8443/a%20b.html?q=1"},
+      {"no Host", false, {}, "192.0.2.1", 8443, 301, false, "https://127.0.0.1:8443/a%20b.html?q=1"},
+      {"not redirected over tls", true, {{"Host", "example.org"}}, "192.0.2.1", 8443, 0, true, nullptr},
+      {"not redirected behind a TLS proxy", false, {{"Host", "example.org"}, kProto}, "10.0.0.1",
+       8443, 0, true, nullptr},
+      {"claimed HTTPS still redirected", false, {{"Host", "example.org"}, kProto}, "192.0.2.1",
+       8443, 301, false, "https://example.org:8443/a%20b.html?q=1"},
+  };
+  for (const auto& c : kCases) {
+    RequestPolicy policy = Policy();
+    policy.https_redirect_port = c.redirect_port;
+    RequestFields fields = Fields("GET", "/a%20b.html?q=1", c.headers, "", c.peer);
+    fields.tls = c.tls;
+    bridge::Request r;
+    Reply refusal;
+    bool built = BuildRequest(fields, policy, &r, &refusal);
+    ASSERT_EQ(c.status, built ? 0 : refusal.status) << c.name;
+    if (built) {
+      EXPECT_EQ(c.https, r.https) << c.name;
+    } else {
+      ASSERT_EQ(1u, refusal.headers.size()) << c.name;
+      EXPECT_EQ(c.location, refusal.headers[0].value) << c.name;
+    }
+  }
+  RequestFields post = Fields("POST", "/f.html", {{"Host", "example.org"}});
+  RequestPolicy policy = Policy();
+  policy.https_redirect_port = 443;
+  bridge::Request r;
+  Reply refusal;
+  ASSERT_FALSE(BuildRequest(post, policy, &r, &refusal));
+  EXPECT_EQ(308, refusal.status) << "a post keeps its method and body";
+}
+
 TEST(RequestBuilderTest, ParseHost) {
   static const struct {
     const char* value;

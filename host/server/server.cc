@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include "host/bridge/form.h"
@@ -16,13 +19,16 @@
 #include "host/page/status_page.h"
 #include "host/server/content_types.h"
 #include "host/server/routing.h"
+#include "host/server/tls.h"
 
 namespace host::server {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 namespace {
 
@@ -68,6 +74,15 @@ std::string LogSafe(std::string_view s, size_t max = 512) {
 
 }  // namespace
 
+// What the server keeps of a connection to close it when stopping, whatever its stream.
+class SessionBase {
+ public:
+  virtual ~SessionBase() = default;
+  // Closes the connection on its own thread if it waits for a request.
+  virtual void PostCloseIfIdle() = 0;
+};
+
+template <class Stream>
 class Session;
 
 class Server::Impl {
@@ -78,11 +93,13 @@ class Server::Impl {
         site_(std::move(site)),
         files_(site_),
         policy_(PolicyFor(options_)),
+        tls_(ssl::context::tls_server),
         io_threads_(options_.io_threads != 0
                         ? options_.io_threads
                         : std::max<size_t>(1, std::thread::hardware_concurrency())),
         iocs_(MakeContexts(io_threads_)),
         acceptor_(*iocs_[0]),
+        tls_acceptor_(*iocs_[0]),
         signals_(*iocs_[0]),
         pool_(std::max<size_t>(1, options_.workers)) {
     for (auto& ioc : iocs_) work_.emplace_back(asio::make_work_guard(*ioc));
@@ -104,32 +121,63 @@ class Server::Impl {
   }
 
   Status Listen() {
+    Status st;
+    if (options_.https) {
+      st = LoadTlsContext(options_.tls_certificate, options_.tls_key, &tls_);
+      if (st.ok()) st = Bind(&tls_acceptor_, options_.https_address, options_.https_port, &https_port_);
+      if (!st.ok()) return st;
+      if (options_.redirect_to_https) policy_.https_redirect_port = https_port_;
+    }
+    if (options_.plain) st = Bind(&acceptor_, options_.address, options_.port, &port_);
+    if (!st.ok()) {
+      beast::error_code ec;
+      tls_acceptor_.close(ec);
+    }
+    return st;
+  }
+
+  static Status Bind(tcp::acceptor* acceptor, const std::string& address, uint16_t port,
+                     uint16_t* bound) {
     beast::error_code ec;
-    auto addr = asio::ip::make_address(options_.address, ec);
-    if (ec) return Status::Invalid("bad listen address " + options_.address);
-    tcp::endpoint ep(addr, options_.port);
-    acceptor_.open(ep.protocol(), ec);
-    if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
-    if (!ec) acceptor_.bind(ep, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return Status::IoError("cannot listen on " + options_.address + ":" +
-                                   std::to_string(options_.port) + ": " + ec.message());
-    port_ = acceptor_.local_endpoint().port();
+    auto addr = asio::ip::make_address(address, ec);
+    if (ec) return Status::Invalid("bad listen address " + address);
+    tcp::endpoint ep(addr, port);
+    acceptor->open(ep.protocol(), ec);
+    if (!ec) acceptor->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor->bind(ep, ec);
+    if (!ec) acceptor->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+      beast::error_code ignored;
+      acceptor->close(ignored);
+      return Status::IoError("cannot listen on " + address + ":" + std::to_string(port) + ": " +
+                             ec.message());
+    }
+    *bound = acceptor->local_endpoint().port();
     return Status::Ok();
+  }
+
+  void WaitForSignal() {
+    signals_.async_wait([this](beast::error_code ec, int signal) {
+      if (ec) return;
+      if (signal == SIGHUP) {
+        // logrotate has moved the files away: write on in new ones of the same names.
+        if (ReopenLogs().ok()) LogLine("logs reopened");
+        return WaitForSignal();
+      }
+      LogLine("stopping: finishing requests in flight");
+      Stop();
+    });
   }
 
   void Run() {
     if (options_.handle_signals) {
       signals_.add(SIGINT);
       signals_.add(SIGTERM);
-      signals_.async_wait([this](beast::error_code ec, int) {
-        if (!ec) {
-          LogLine("stopping: finishing requests in flight");
-          Stop();
-        }
-      });
+      signals_.add(SIGHUP);
+      WaitForSignal();
     }
-    Accept();
+    if (acceptor_.is_open()) Accept(&acceptor_, false);
+    if (tls_acceptor_.is_open()) Accept(&tls_acceptor_, true);
     std::vector<std::thread> extra;
     for (size_t i = 1; i < iocs_.size(); ++i) {
       extra.emplace_back([this, i] { iocs_[i]->run(); });
@@ -144,76 +192,108 @@ class Server::Impl {
       if (stopping_.exchange(true)) return;
       beast::error_code ec;
       acceptor_.close(ec);
+      tls_acceptor_.close(ec);
       signals_.cancel(ec);
       CloseIdleSessions();
       MaybeFinish();
     });
   }
 
-  void Accept();
+  void Accept(tcp::acceptor* acceptor, bool tls);
   void CloseIdleSessions();
   void MaybeFinish();
-  void Register(Session* s, std::weak_ptr<Session> w);
-  void Unregister(Session* s);
+  void Register(SessionBase* s, std::weak_ptr<SessionBase> w);
+  void Unregister(SessionBase* s);
 
   const ServerOptions options_;
   const page::Processor* processor_;
   const std::filesystem::path site_;
   const bridge::SiteFiles files_;
-  const RequestPolicy policy_;
+  RequestPolicy policy_;  // set before Run(), read-only after
+  ssl::context tls_;      // loaded by Listen() when HTTPS is on
   const size_t io_threads_;
   std::vector<std::unique_ptr<asio::io_context>> iocs_;
   size_t next_context_ = 0;  // round robin for accepted connections (acceptor's thread only)
-  tcp::acceptor acceptor_;
+  tcp::acceptor acceptor_;      // plain HTTP
+  tcp::acceptor tls_acceptor_;  // HTTPS
   asio::signal_set signals_;
   asio::thread_pool pool_;
   uint16_t port_ = 0;
+  uint16_t https_port_ = 0;
   std::atomic<bool> stopping_{false};
   std::mutex sessions_mu_;
-  std::unordered_map<Session*, std::weak_ptr<Session>> sessions_;
+  std::unordered_map<SessionBase*, std::weak_ptr<SessionBase>> sessions_;
   // Keep every context running until the stop has drained all connections.
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work_;
 };
 
-class Session : public std::enable_shared_from_this<Session> {
+// One connection. Stream is beast::tcp_stream (plain HTTP) or TlsStream (HTTPS): the two differ
+// only in the handshake before the first request and the close_notify after the last.
+template <class Stream>
+class Session : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
  public:
-  Session(tcp::socket socket, Server::Impl* server)
-      : stream_(std::move(socket)), server_(server) {
+  static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
+  template <class... Context>
+  Session(tcp::socket socket, Server::Impl* server, Context&... context)
+      : stream_(std::move(socket), context...), server_(server) {
     beast::error_code ec;
-    auto peer = stream_.socket().remote_endpoint(ec);
+    auto peer = Lowest().socket().remote_endpoint(ec);
     peer_ = ec ? std::string("-") : peer.address().to_string();
-    auto local = stream_.socket().local_endpoint(ec);
+    auto local = Lowest().socket().local_endpoint(ec);
     local_port_ = ec ? 0 : local.port();
   }
-  ~Session() { server_->Unregister(this); }
+  ~Session() override { server_->Unregister(this); }
 
   void Start() {
-    server_->Register(this, weak_from_this());
+    server_->Register(this, this->weak_from_this());
     asio::dispatch(stream_.get_executor(),
-                   beast::bind_front_handler(&Session::ReadHeader, shared_from_this()));
+                   beast::bind_front_handler(&Session::Handshake, this->shared_from_this()));
   }
 
-  // Runs on the session's strand.
-  void CloseIfIdle() {
-    if (idle_) {
-      beast::error_code ec;
-      stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
-      stream_.close();
-    }
+  void PostCloseIfIdle() override {
+    asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->CloseIfIdle(); });
   }
 
   auto executor() { return stream_.get_executor(); }
 
  private:
+  beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+
+  // Runs on the session's strand.
+  void CloseIfIdle() {
+    if (idle_) {
+      beast::error_code ec;
+      Lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
+      Lowest().close();
+    }
+  }
+
+  void Handshake() {
+    if constexpr (kTls) {
+      idle_ = true;  // a stop may close a connection that never finished its handshake
+      Lowest().expires_after(server_->options_.header_timeout);
+      stream_.async_handshake(ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code ec) {
+                                self->idle_ = false;
+                                // A client that gives up or speaks no TLS: nothing to answer.
+                                if (ec) return self->Lowest().close();
+                                self->ReadHeader();
+                              });
+    } else {
+      ReadHeader();
+    }
+  }
+
   void ReadHeader() {
     if (server_->stopping_) return Close();
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
     parser_->body_limit(kMaxBodyBytes);
     idle_ = true;
-    stream_.expires_after(server_->options_.header_timeout);
+    Lowest().expires_after(server_->options_.header_timeout);
     http::async_read_header(stream_, buffer_, *parser_,
-                            beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+                            beast::bind_front_handler(&Session::OnHeader, this->shared_from_this()));
   }
 
   void OnHeader(beast::error_code ec, size_t) {
@@ -222,16 +302,17 @@ class Session : public std::enable_shared_from_this<Session> {
     started_ = std::chrono::steady_clock::now();
     // Most requests have no body: go on at once instead of through another read.
     if (parser_->is_done()) return OnRequest(ec, 0);
-    stream_.expires_after(kBodyReadTimeout);
+    Lowest().expires_after(kBodyReadTimeout);
     http::async_read(stream_, buffer_, *parser_,
-                     beast::bind_front_handler(&Session::OnRequest, shared_from_this()));
+                     beast::bind_front_handler(&Session::OnRequest, this->shared_from_this()));
   }
 
   void ReadFailed(beast::error_code ec) {
     // A client that closes, or that the timer cut off, gets no answer: there is no one to read it.
     if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
         ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
-        ec == asio::error::eof || ec == asio::error::bad_descriptor) {
+        ec == asio::error::eof || ec == asio::error::bad_descriptor ||
+        ec == ssl::error::stream_truncated) {
       return Close();
     }
     int status = 400;
@@ -257,6 +338,7 @@ class Session : public std::enable_shared_from_this<Session> {
     fields.body = req.body();
     fields.peer = peer_;
     fields.local_port = local_port_;
+    fields.tls = kTls;
     for (const auto& field : req) {
       fields.headers.push_back({std::string(field.name_string()), std::string(field.value())});
     }
@@ -266,6 +348,7 @@ class Session : public std::enable_shared_from_this<Session> {
       return SendReply(refusal);
     }
     user_ = page.has_credentials ? page.user : "-";
+    https_ = page.https;
 
     Route route = RouteRequest(server_->files_, &page);
     switch (route.kind) {
@@ -286,7 +369,7 @@ class Session : public std::enable_shared_from_this<Session> {
     try {
       server_->processor_->ProcessPageText(page, route.text, &response);
     } catch (const std::exception& e) {
-      LogLine(std::string("page failed: ") + e.what());
+      LogError(std::string("page failed: ") + e.what());
       return SendSimple(500, false);
     }
     SendPage(std::move(response));
@@ -295,7 +378,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // Pages that may call the module (and the host's own pages) run on the worker pool: a module
   // call may block. text: the page already read, or none for the host's own pages.
   void RunOnWorker(bridge::Request page, std::optional<std::string> text) {
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     asio::post(server_->pool_, [self, page = std::move(page), text = std::move(text)]() {
       bridge::Response response;
       try {
@@ -305,7 +388,7 @@ class Session : public std::enable_shared_from_this<Session> {
           self->server_->processor_->Handle(page, &response);
         }
       } catch (const std::exception& e) {
-        LogLine(std::string("page failed: ") + e.what());
+        LogError(std::string("page failed: ") + e.what());
         response = bridge::Response();
         page::SimplePage(&response, 500, "The page could not be processed.");
       }
@@ -316,7 +399,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void SendPage(bridge::Response r) {
-    ApplyCookiePolicy(server_->options_.cookies, &r.headers);
+    ApplyCookiePolicy(server_->options_.cookies, https_, &r.headers);
     http::response<http::string_body> res;
     res.version(version_);
     res.result(static_cast<unsigned>(r.status));
@@ -400,9 +483,9 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void Write(http::message_generator msg, bool keep) {
-    stream_.expires_after(kWriteTimeout);
+    Lowest().expires_after(kWriteTimeout);
     beast::async_write(stream_, std::move(msg),
-                       [self = shared_from_this(), keep](beast::error_code ec, size_t) {
+                       [self = this->shared_from_this(), keep](beast::error_code ec, size_t) {
                          self->OnWrite(ec, keep);
                        });
   }
@@ -412,23 +495,33 @@ class Session : public std::enable_shared_from_this<Session> {
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::steady_clock::now() - started_)
                     .count();
-      LogLine(peer_ + " - " + LogSafe(user_, 64) + " [" + LogTime() + "] \"" + LogSafe(method_, 16) +
+      LogAccess(peer_ + " - " + LogSafe(user_, 64) + " [" + LogTime() + "] \"" + LogSafe(method_, 16) +
               " " + LogSafe(target_) + " HTTP/" + std::to_string(version_ / 10) + "." +
               std::to_string(version_ % 10) + "\" " + std::to_string(status_) + " " +
               std::to_string(bytes_) + " " + std::to_string(ms) + "ms");
     }
     if (ec || !keep) return Close();
     user_ = "-";
+    https_ = false;
     ReadHeader();
   }
 
   void Close() {
-    beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-    stream_.close();
+    if constexpr (kTls) {
+      // close_notify tells the client the response was whole; a client that never reads it
+      // is cut off by the timer.
+      Lowest().expires_after(kWriteTimeout);
+      stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
+        self->Lowest().close();
+      });
+    } else {
+      beast::error_code ec;
+      Lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+      Lowest().close();
+    }
   }
 
-  beast::tcp_stream stream_;
+  Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   Server::Impl* server_;
@@ -437,6 +530,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool idle_ = false;
   bool keep_alive_ = false;
   bool head_ = false;
+  bool https_ = false;  // the request in hand came over HTTPS (directly or through a proxy)
   unsigned version_ = 11;
   std::string method_ = "-";
   std::string target_ = "-";
@@ -446,11 +540,11 @@ class Session : public std::enable_shared_from_this<Session> {
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-void Server::Impl::Accept() {
+void Server::Impl::Accept(tcp::acceptor* acceptor, bool tls) {
   asio::io_context& target = *iocs_[next_context_++ % iocs_.size()];
-  acceptor_.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
+  acceptor->async_accept(target, [this, acceptor, tls](beast::error_code ec, tcp::socket socket) {
     if (ec) {
-      if (!stopping_ && ec != asio::error::operation_aborted) Accept();
+      if (!stopping_ && ec != asio::error::operation_aborted) Accept(acceptor, tls);
       return;
     }
     bool full;
@@ -458,17 +552,21 @@ void Server::Impl::Accept() {
       std::lock_guard<std::mutex> lock(sessions_mu_);
       full = sessions_.size() >= kMaxConnections;
     }
-    if (!full) std::make_shared<Session>(std::move(socket), this)->Start();
-    if (!stopping_) Accept();
+    if (!full && tls) {
+      std::make_shared<Session<TlsStream>>(std::move(socket), this, tls_)->Start();
+    } else if (!full) {
+      std::make_shared<Session<beast::tcp_stream>>(std::move(socket), this)->Start();
+    }
+    if (!stopping_) Accept(acceptor, tls);
   });
 }
 
-void Server::Impl::Register(Session* s, std::weak_ptr<Session> w) {
+void Server::Impl::Register(SessionBase* s, std::weak_ptr<SessionBase> w) {
   std::lock_guard<std::mutex> lock(sessions_mu_);
   sessions_[s] = std::move(w);
 }
 
-void Server::Impl::Unregister(Session* s) {
+void Server::Impl::Unregister(SessionBase* s) {
   {
     std::lock_guard<std::mutex> lock(sessions_mu_);
     sessions_.erase(s);
@@ -479,14 +577,14 @@ void Server::Impl::Unregister(Session* s) {
 void Server::Impl::CloseIdleSessions() {
   // Collected under the lock, used after it: the last reference to a session may be dropped
   // here, and its destructor takes the lock again.
-  std::vector<std::shared_ptr<Session>> live;
+  std::vector<std::shared_ptr<SessionBase>> live;
   {
     std::lock_guard<std::mutex> lock(sessions_mu_);
     for (auto& [ptr, weak] : sessions_) {
       if (auto s = weak.lock()) live.push_back(std::move(s));
     }
   }
-  for (auto& s : live) asio::post(s->executor(), [s] { s->CloseIfIdle(); });
+  for (auto& s : live) s->PostCloseIfIdle();
 }
 
 // Runs on the acceptor's strand once stopping: when no connection is left, let Run() return.
@@ -509,6 +607,7 @@ Server::~Server() = default;
 
 Status Server::Listen() { return impl_->Listen(); }
 uint16_t Server::port() const { return impl_->port_; }
+uint16_t Server::https_port() const { return impl_->https_port_; }
 void Server::Run() { impl_->Run(); }
 void Server::Stop() { impl_->Stop(); }
 

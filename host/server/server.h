@@ -1,6 +1,7 @@
-// The HTTP/1.1 server: accepts connections, reads requests within the limits, serves static
-// files directly and hands pages to a fixed pool of worker threads (module calls block), then
-// writes the response and keeps the connection for the next request when the client allows.
+// The HTTP/1.1 server (plain, TLS, or both): accepts connections, reads requests within the
+// limits, serves static files directly and hands pages to a fixed pool of worker threads (module
+// calls block), then writes the response and keeps the connection for the next request when
+// the client allows.
 //
 // Connection code only reads, calls and writes; what a request means is decided by the request
 // builder, the router and the page processor, none of which sees a socket. One access-log line
@@ -29,15 +30,22 @@
 namespace host::server {
 
 struct ServerOptions {
+  bool plain = true;  // listen for plain HTTP on address:port
   std::string address = "127.0.0.1";
   uint16_t port = 8080;  // 0: any free port (see Server::port())
+  bool https = false;    // listen for HTTPS on https_address:https_port
+  std::string https_address = "127.0.0.1";
+  uint16_t https_port = 0;  // 0: any free port (see Server::https_port())
+  std::filesystem::path tls_certificate;  // PEM chain, server certificate first
+  std::filesystem::path tls_key;          // PEM, without passphrase
+  bool redirect_to_https = false;  // plain HTTP answers every request with a redirect to HTTPS
   size_t workers = kDefaultWorkers;
   size_t io_threads = 0;  // 0: one per processor
   std::chrono::milliseconds header_timeout = kHeaderReadTimeout;
   RequestPolicy request;  // trusted proxies and origins, value size limit
   CookiePolicy cookies;   // attributes added to the module's cookies
   bool access_log = true;
-  bool handle_signals = false;  // stop on SIGINT / SIGTERM
+  bool handle_signals = false;  // stop on SIGINT / SIGTERM, reopen the logs on SIGHUP
 };
 
 class Server {
@@ -47,10 +55,12 @@ class Server {
          std::filesystem::path site_folder);
   ~Server();
 
-  // Binds and listens. On failure nothing is listening.
+  // Loads the TLS certificate and key (when HTTPS is on), binds and listens. On failure nothing
+  // is listening.
   Status Listen();
-  // The port bound (after Listen).
+  // The ports bound (after Listen).
   uint16_t port() const;
+  uint16_t https_port() const;
   // Serves until Stop(). REQUIRES: Listen() succeeded.
   void Run();
   // Graceful stop; thread-safe, idempotent.
