@@ -195,7 +195,8 @@ TEST_F(PollVotesTest, CookieProtection) {
   EXPECT_EQ("1 0 0", Counts());
 
   Options({{"vynPoll_CookieProtection", "yes"}, {"vynPoll_CookieExpiration", "30"}});
-  cookie = Vote({{"colour", "Blue"}}).Header("Set-Cookie");
+  Response lasting = Vote({{"colour", "Blue"}});
+  cookie = lasting.Header("Set-Cookie");
   ASSERT_NE(nullptr, cookie);
   EXPECT_NE(std::string::npos, cookie->find("; domain=localhost; expires=")) << *cookie;
   EXPECT_EQ("1 1 0", Counts());
