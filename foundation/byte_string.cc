@@ -338,6 +338,7 @@ bool EqualBytes(const char* a, const char* b, uint32_t n, bool case_insensitive)
 constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // Named references of bytes 160-255, in byte order.
+// clang-format off
 constexpr const char* kHtmlNames[96] = {
     "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
     "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
@@ -352,6 +353,7 @@ constexpr const char* kHtmlNames[96] = {
     "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
     "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
 };
+// clang-format on
 
 // The replacement text of each byte ("" where the byte is copied unchanged).
 struct HtmlTable {
@@ -387,12 +389,14 @@ const HtmlTable& Html() {
 
 bool IsUrlReserved(uint8_t c, bool escape_separators) {
   switch (c) {
+    // clang-format off
     case ' ': case '"': case '#': case '$': case '%': case '&': case '+': case ';': case '<':
     case '=': case '>': case '?': case '[': case '\\': case ']': case '^': case '`': case '{':
     case '|': case '}': case '@':
       return true;
     case '/': case ':': case '~':
       return escape_separators;
+    // clang-format on
     default:
       return false;
   }

@@ -6,6 +6,8 @@
 
 namespace foundation::cast128 {
 
+// clang-format off
+
 // S1: round function input byte Ia (most significant byte of I).
 const uint32_t kS1[256] = {
   0x30fb40d4, 0x9fa0ff0b, 0x6beccd2f, 0x3f258c7a, 0x1e213f2f, 0x9c004dd3, 0x6003e540, 0xcf9fc949,
@@ -293,5 +295,7 @@ const uint32_t kS8[256] = {
   0xe97625a5, 0x0614d1b7, 0x0e25244b, 0x0c768347, 0x589e8d82, 0x0d2059d1, 0xa466bb1e, 0xf8da0a82,
   0x04f19130, 0xba6e4ec0, 0x99265164, 0x1ee7230d, 0x50b2ad80, 0xeaee6801, 0x8db2a283, 0xea8bf59e,
 };
+
+// clang-format on
 
 }  // namespace foundation::cast128

@@ -3,6 +3,7 @@
 namespace {
 
 // Indexed by VYNDateStamp::Token.
+// clang-format off
 const char* const kTokenNames[VYNDateStamp::kTokenCount] = {
     "longMonth",      "shortMonth",       "numericMonth",     "paddedMonth",
     "numericDay",     "paddedDay",        "longDayOfWeek",    "shortDayOfWeek",
@@ -12,6 +13,7 @@ const char* const kTokenNames[VYNDateStamp::kTokenCount] = {
     "minute",         "second",           "amPm",             "time",
     "ordinalSuffix",  "longDateTime",
 };
+// clang-format on
 
 VYNString Number(uint32_t value, uint32_t width = 0) {
   return VYNString::FromInteger(value, 10, width);

@@ -9,7 +9,7 @@ set -euo pipefail
 declare -A groups=(
   [build]="cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev libgtest-dev libgmock-dev
            libbenchmark-dev libboost1.81-dev libboost-url1.81-dev libsqlite3-dev
-           libtomlplusplus-dev libcurl4-openssl-dev libssl-dev openssl python3"
+           libtomlplusplus-dev libcurl4-openssl-dev libssl-dev openssl python3 clang-format-14"
   [browser]="chromium nodejs npm"
   [bench]="wrk nginx php-fpm php-sqlite3"
   [package]="dpkg-dev file"
