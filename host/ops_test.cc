@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "host/testing/command.h"
 #include "host/testing/fixture.h"
 
 namespace host {
@@ -27,17 +28,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-// Runs a shell command; returns its standard output and error, and its exit code in *status.
+// Standard output and error of a shell command; its exit code in *status.
 std::string RunCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  int rc = pclose(pipe);
-  *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
+  return testing::RunCommand(command + " 2>&1", status);
 }
 
 size_t CountLines(const std::filesystem::path& file) {

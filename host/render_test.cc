@@ -4,23 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "host/testing/command.h"
 #include "host/testing/fixture.h"
 
 namespace host {
 namespace {
 
-// Runs a shell command, returns its standard output and sets *status to its exit code.
-std::string RunCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-  int rc = pclose(pipe);
-  *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
+using testing::RunCommand;
 
 TEST(RenderCommandTest, ArgumentsCookiesCgiAndCredentials) {
   testing::TempDir dir;
