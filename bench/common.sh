@@ -23,3 +23,63 @@ wait_port() {
   done
   return 1
 }
+
+# The PHP anchor of a comparison: PHP-FPM with $workers children behind nginx, as a site would run
+# it. Requests for /NAME, NAME one of ROUTES ("a|b"), run $work/php/NAME.php (copy the scripts
+# there first) with the environment variable DB_VARIABLE set to DB_FILE. Sets php_port.
+start_php_anchor() {  # ROUTES DB_VARIABLE DB_FILE
+  chmod -R a+rwX "$work"
+  cat >"$work/php-fpm.conf" <<CONF
+[global]
+error_log = $work/php-fpm.log
+daemonize = no
+[bench]
+listen = $work/php-fpm.sock
+listen.mode = 0666
+pm = static
+pm.max_children = $workers
+$([ "$(id -u)" -eq 0 ] && printf 'user = nobody\ngroup = nogroup\n' || true)
+php_admin_value[opcache.enable] = 1
+php_admin_value[opcache.validate_timestamps] = 0
+CONF
+  local php_fpm
+  php_fpm=$(command -v php-fpm8.2 || ls /usr/sbin/php-fpm* | head -1)
+  $php_fpm -R -F -y "$work/php-fpm.conf" -c /etc/php/8.2/fpm/php.ini &
+  pids+=($!)
+  php_port=$(free_port)
+  mkdir -p "$work/nginx/logs"
+  cat >"$work/nginx/nginx.conf" <<CONF
+worker_processes auto;
+error_log $work/nginx/logs/error.log;
+pid $work/nginx/nginx.pid;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 1000000;
+  server {
+    listen 127.0.0.1:$php_port;
+    location ~ ^/($1)\$ {
+      include /etc/nginx/fastcgi_params;
+      fastcgi_param SCRIPT_FILENAME $work/php/\$1.php;
+      fastcgi_param $2 $3;
+      fastcgi_pass unix:$work/php-fpm.sock;
+    }
+  }
+}
+CONF
+  for _ in $(seq 100); do [ -S "$work/php-fpm.sock" ] && break; sleep 0.1; done
+  nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
+  pids+=($!)
+  wait_port "$php_port"
+}
+
+# The release vynhost (build-release/) on SITE and DATA with $workers page workers, no access
+# log. Sets vyn_port.
+start_release_vynhost() {  # SITE DATA
+  vyn_port=$(free_port)
+  build-release/host/vynhost serve --site "$1" --data "$2" --listen "127.0.0.1:$vyn_port" \
+    --workers "$workers" --module build-release/module/libannex.so --quiet \
+    >/dev/null 2>"$work/vynhost.log" &
+  pids+=($!)
+  wait_port "$vyn_port"
+}

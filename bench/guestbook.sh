@@ -48,58 +48,12 @@ build-release/host/vynhost render /fill.html --site "$work/site" --data "$work/v
 rm "$work/site/fill.html"
 
 # --- PHP: the anchor pages, their store with the same entries, PHP-FPM and nginx.
-mkdir -p "$work/php" "$work/nginx/logs"
+mkdir -p "$work/php"
 cp bench/guestbook-php/{common,shell,display,sign}.php "$work/php/"
 php bench/guestbook-php/setup.php "$work/php-data.sqlite" "$entries" "${GUESTBOOK_PHP_INDEXES:-composite}"
-chmod -R a+rwX "$work"
-cat >"$work/php-fpm.conf" <<CONF
-[global]
-error_log = $work/php-fpm.log
-daemonize = no
-[bench]
-listen = $work/php-fpm.sock
-listen.mode = 0666
-pm = static
-pm.max_children = $workers
-$([ "$(id -u)" -eq 0 ] && printf 'user = nobody\ngroup = nogroup\n' || true)
-php_admin_value[opcache.enable] = 1
-php_admin_value[opcache.validate_timestamps] = 0
-CONF
-php_fpm=$(command -v php-fpm8.2 || ls /usr/sbin/php-fpm* | head -1)
-$php_fpm -R -F -y "$work/php-fpm.conf" -c /etc/php/8.2/fpm/php.ini &
-pids+=($!)
-php_port=$(free_port)
-cat >"$work/nginx/nginx.conf" <<CONF
-worker_processes auto;
-error_log $work/nginx/logs/error.log;
-pid $work/nginx/nginx.pid;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_requests 1000000;
-  server {
-    listen 127.0.0.1:$php_port;
-    location ~ ^/(display|sign)\$ {
-      include /etc/nginx/fastcgi_params;
-      fastcgi_param SCRIPT_FILENAME $work/php/\$1.php;
-      fastcgi_param GUESTBOOK_DB $work/php-data.sqlite;
-      fastcgi_pass unix:$work/php-fpm.sock;
-    }
-  }
-}
-CONF
-for _ in $(seq 100); do [ -S "$work/php-fpm.sock" ] && break; sleep 0.1; done
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
-pids+=($!)
-wait_port "$php_port"
+start_php_anchor "display|sign" GUESTBOOK_DB "$work/php-data.sqlite"
 
-vyn_port=$(free_port)
-build-release/host/vynhost serve --site "$work/site" --data "$work/vyn-data" \
-  --listen "127.0.0.1:$vyn_port" --workers "$workers" --module build-release/module/libannex.so \
-  --quiet \
-  >/dev/null 2>"$work/vynhost.log" &
-pids+=($!)
-wait_port "$vyn_port"
+start_release_vynhost "$work/site" "$work/vyn-data"
 
 # Both servers must send the same first page, byte for byte, before anything is measured.
 curl -sf -o "$work/vyn-page.html" "http://127.0.0.1:$vyn_port/display.html"

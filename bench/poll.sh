@@ -46,58 +46,12 @@ done >"$work/site/count.html"
 scripts/seed_poll.sh "$work/vyn-data" build-release/host/vynhost build-release/module/libannex.so
 
 # --- PHP: the anchor pages, their store with the same poll, PHP-FPM and nginx.
-mkdir -p "$work/php" "$work/nginx/logs"
+mkdir -p "$work/php"
 cp bench/poll-php/{common,shell,vote,tally}.php "$work/php/"
 php bench/poll-php/setup.php "$work/php-data.sqlite"
-chmod -R a+rwX "$work"
-cat >"$work/php-fpm.conf" <<CONF
-[global]
-error_log = $work/php-fpm.log
-daemonize = no
-[bench]
-listen = $work/php-fpm.sock
-listen.mode = 0666
-pm = static
-pm.max_children = $workers
-$([ "$(id -u)" -eq 0 ] && printf 'user = nobody\ngroup = nogroup\n' || true)
-php_admin_value[opcache.enable] = 1
-php_admin_value[opcache.validate_timestamps] = 0
-CONF
-php_fpm=$(command -v php-fpm8.2 || ls /usr/sbin/php-fpm* | head -1)
-$php_fpm -R -F -y "$work/php-fpm.conf" -c /etc/php/8.2/fpm/php.ini &
-pids+=($!)
-php_port=$(free_port)
-cat >"$work/nginx/nginx.conf" <<CONF
-worker_processes auto;
-error_log $work/nginx/logs/error.log;
-pid $work/nginx/nginx.pid;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_requests 1000000;
-  server {
-    listen 127.0.0.1:$php_port;
-    location ~ ^/(vote|tally)\$ {
-      include /etc/nginx/fastcgi_params;
-      fastcgi_param SCRIPT_FILENAME $work/php/\$1.php;
-      fastcgi_param POLL_DB $work/php-data.sqlite;
-      fastcgi_pass unix:$work/php-fpm.sock;
-    }
-  }
-}
-CONF
-for _ in $(seq 100); do [ -S "$work/php-fpm.sock" ] && break; sleep 0.1; done
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
-pids+=($!)
-wait_port "$php_port"
+start_php_anchor "vote|tally" POLL_DB "$work/php-data.sqlite"
 
-vyn_port=$(free_port)
-build-release/host/vynhost serve --site "$work/site" --data "$work/vyn-data" \
-  --listen "127.0.0.1:$vyn_port" --workers "$workers" --module build-release/module/libannex.so \
-  --quiet \
-  >/dev/null 2>"$work/vynhost.log" &
-pids+=($!)
-wait_port "$vyn_port"
+start_release_vynhost "$work/site" "$work/vyn-data"
 vyn="http://127.0.0.1:$vyn_port"
 php="http://127.0.0.1:$php_port"
 
