@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "host/testing/fixture.h"
+#include "host/testing/tag_page_test.h"
 
 namespace tags::authenticate {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using host::bridge::NamedValue;
 using host::bridge::Request;
 using host::bridge::Response;
-using host::testing::ProbeHost;
+using host::testing::Errors;
 
 const char kProtected[] =
     "<vynAuthenticateDB mode=\"authenticate\" group=\"members\" setCookie=\"true\"><p>secret</p>";
@@ -30,12 +30,8 @@ std::string DemoPage(const std::string& name) {
   return text.str();
 }
 
-class AuthenticatePageTest : public ::testing::Test {
+class AuthenticatePageTest : public host::testing::TagPageTest {
  protected:
-  AuthenticatePageTest() : host_({}, VYN_ANNEX_MODULE) {}
-
-  void SetUp() override { ASSERT_TRUE(host_.load_status().ok()) << host_.load_status().message(); }
-
   static Request At(const std::string& path) {
     Request r;
     r.path = path;
@@ -59,12 +55,6 @@ class AuthenticatePageTest : public ::testing::Test {
     ASSERT_FALSE(r.failed) << attributes << ": " << Errors(r);
   }
 
-  static std::string Errors(const Response& r) {
-    std::string out;
-    for (const auto& e : r.errors) out += e.message + " | " + e.explanation + "\n";
-    return out;
-  }
-
   // name=value of the Set-Cookie header, or "".
   static std::string LoginCookie(const Response& r, std::string* attributes = nullptr) {
     const std::string* header = r.Header("Set-Cookie");
@@ -80,8 +70,6 @@ class AuthenticatePageTest : public ::testing::Test {
     r.cookies.push_back({name_value.substr(0, eq), name_value.substr(eq + 1)});
     return r;
   }
-
-  ProbeHost host_;
 };
 
 TEST_F(AuthenticatePageTest, ChallengeBasicLoginCookieAndDeletion) {

@@ -308,11 +308,7 @@ VYNCode ListPage(const ConsoleRequest& console, const VYNIdentifier& action) {
                          .Add("Search", kGreen, has_records)
                          .Add("New", kYellow, fields)
                          .Html() +
-                     ButtonRow()
-                         .Add("Delete All", kRed, has_records)
-                         .Add("Import", kOrange)
-                         .Add("Export", kOrange, has_records)
-                         .Html());
+                     ButtonRow().AddWholeDatabase(has_records).Html());
   return VYN_OK;
 }
 
@@ -330,11 +326,7 @@ VYNCode CountPage(const ConsoleRequest& console) {
                          .Add("First", kBlue, has_records)
                          .Add("New", kYellow, console.HasFields())
                          .Html() +
-                     ButtonRow()
-                         .Add("Delete All", kRed, has_records)
-                         .Add("Import", kOrange)
-                         .Add("Export", kOrange, has_records)
-                         .Html());
+                     ButtonRow().AddWholeDatabase(has_records).Html());
   return VYN_OK;
 }
 
@@ -420,6 +412,12 @@ ButtonRow& ButtonRow::Add(const char* caption, const char* color, bool shown) {
   return *this;
 }
 
+ButtonRow& ButtonRow::AddWholeDatabase(bool has_records, bool importable) {
+  return Add("Delete All", kRed, has_records)
+      .Add("Import", kOrange, importable)
+      .Add("Export", kOrange, has_records);
+}
+
 VYNString ButtonRow::Html() const {
   if (cells_.IsEmpty()) return VYNString();
   return "\r\n<table border=\"0\" cellspacing=\"3\" cellpadding=\"3\" align=\"center\"><tr>" +
@@ -465,11 +463,7 @@ VYNCode SearchPage(const ConsoleRequest& console, const VYNString& notice) {
                          .Add("Last", kBlue, has_records)
                          .Add("New", kYellow, field_count > 0)
                          .Html() +
-                     ButtonRow()
-                         .Add("Delete All", kRed, has_records)
-                         .Add("Import", kOrange, field_count > 0)
-                         .Add("Export", kOrange, has_records)
-                         .Html());
+                     ButtonRow().AddWholeDatabase(has_records, field_count > 0).Html());
   return VYN_OK;
 }
 

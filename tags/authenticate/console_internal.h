@@ -93,6 +93,9 @@ class ButtonRow {
   // Adds the button when shown is true. caption is written as it stands (it may be a character
   // reference such as "&lt;&lt;").
   ButtonRow& Add(const char* caption, const char* color, bool shown = true);
+  // Adds the buttons that work on the whole database: "Delete All" and "Export" when it has
+  // records, "Import" when importable is true.
+  ButtonRow& AddWholeDatabase(bool has_records, bool importable = true);
   VYNString Html() const;
 
  private:

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "host/testing/fixture.h"
+#include "host/testing/tag_page_test.h"
 
 namespace tags::authenticate {
 namespace {
@@ -19,18 +19,10 @@ namespace {
 using host::bridge::NamedValue;
 using host::bridge::Request;
 using host::bridge::Response;
-using host::testing::ProbeHost;
-using Form = std::vector<NamedValue>;
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string Errors(const Response& r) {
-  std::string out;
-  for (const auto& e : r.errors) out += e.message + " | " + e.explanation + "\n";
-  return out;
-}
+using host::testing::Contains;
+using host::testing::Errors;
+using host::testing::Form;
+using host::testing::WithChanges;
 
 // The record numbers of the rows of a list page, in order.
 std::vector<std::string> ListedIds(const std::string& body) {
@@ -69,12 +61,8 @@ std::string InputValue(const std::string& body, const std::string& name) {
   return std::regex_search(body, m, input) ? std::string(m[1]) : "<none>";
 }
 
-class ConsolePageTest : public ::testing::Test {
+class ConsolePageTest : public host::testing::TagPageTest {
  protected:
-  ConsolePageTest() : host_({}, VYN_ANNEX_MODULE) {}
-
-  void SetUp() override { ASSERT_TRUE(host_.load_status().ok()) << host_.load_status().message(); }
-
   // The console page with the form posted; the host drops empty values, as a browser's empty
   // boxes arrive.
   Response Console(const std::string& action, Form form = {},
@@ -137,22 +125,10 @@ class ConsolePageTest : public ::testing::Test {
       const std::regex pm(std::string("name=\"") + meridian + "\" value=\"PM\" checked");
       form.push_back({meridian, std::regex_search(body, pm) ? "PM" : "AM"});
     }
-    for (const auto& change : changes) {
-      bool replaced = false;
-      for (auto& f : form) {
-        if (f.name == change.name) {
-          f.value = change.value;
-          replaced = true;
-        }
-      }
-      if (!replaced) form.push_back(change);
-    }
-    return form;
+    return WithChanges(std::move(form), changes);
   }
 
   std::filesystem::path FilesFolder() const { return host_.data() / "files"; }
-
-  ProbeHost host_;
 };
 
 // ---- search and list

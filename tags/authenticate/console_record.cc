@@ -268,12 +268,7 @@ VYNCode RecordPage(const ConsoleRequest& console) {
                                  .Add("Save", kYellow, records)
                                  .Add("New", kYellow, fields)
                                  .Html() +
-                     ButtonRow()
-                         .Add("Delete", kRed, records)
-                         .Add("Delete All", kRed, records)
-                         .Add("Import", kOrange)
-                         .Add("Export", kOrange, records)
-                         .Html());
+                     ButtonRow().Add("Delete", kRed, records).AddWholeDatabase(records).Html());
   return VYN_OK;
 }
 
@@ -297,11 +292,7 @@ VYNCode NewRecordPage(const ConsoleRequest& console, bool added) {
                          .Add("First", kBlue, records)
                          .Add("Last", kBlue, records)
                          .Html() +
-                     ButtonRow()
-                         .Add("Delete All", kRed, records)
-                         .Add("Import", kOrange)
-                         .Add("Export", kOrange, records)
-                         .Html());
+                     ButtonRow().AddWholeDatabase(records).Html());
   return VYN_OK;
 }
 

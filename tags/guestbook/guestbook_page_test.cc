@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "host/testing/fixture.h"
+#include "host/testing/tag_page_test.h"
 
 namespace tags::guestbook {
 namespace {
@@ -11,14 +11,9 @@ namespace {
 using host::bridge::NamedValue;
 using host::bridge::Request;
 using host::bridge::Response;
-using host::testing::ProbeHost;
 
-class GuestbookPageTest : public ::testing::Test {
+class GuestbookPageTest : public host::testing::TagPageTest {
  protected:
-  GuestbookPageTest() : host_({}, VYN_ANNEX_MODULE) {}
-
-  void SetUp() override { ASSERT_TRUE(host_.load_status().ok()) << host_.load_status().message(); }
-
   Response Page(const std::string& text) { return host_.Render(text); }
 
   void Sign(const std::string& book, const std::string& entry) {
@@ -37,8 +32,6 @@ class GuestbookPageTest : public ::testing::Test {
     }
     return out;
   }
-
-  ProbeHost host_;
 };
 
 TEST_F(GuestbookPageTest, PagesThroughEntriesNewestFirst) {

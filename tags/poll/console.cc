@@ -31,6 +31,14 @@ bool Separable(const VYNString& name, VYNString* notice) {
   return false;
 }
 
+// A poll's two lists, split, and where the posted post argument stands in them.
+struct PollLists {
+  VYNStringArray post_arguments;
+  VYNStringArray groups;  // the response group of each post argument, by position
+  uint32_t count = 0;
+  int32_t at = -1;  // index of the posted post argument, -1 when the poll has none of that name
+};
+
 struct ConsoleRequest {
   const Definitions& defs;
   ConsoleNames names;
@@ -102,6 +110,11 @@ struct ConsoleRequest {
     return r;
   }
 
+  void Split(const Poll& poll, PollLists* lists) const {
+    lists->count = SplitPoll(poll, &lists->post_arguments, &lists->groups);
+    lists->at = FindInList(&lists->post_arguments, lists->count, names.post_argument);
+  }
+
   VYNCode StoreLists(const VYNString& post_arguments, const VYNString& groups) const {
     VYNCode r = db().SetText(handle(), kPostArgumentNamesField, post_arguments);
     if (r == VYN_OK) r = db().SetText(handle(), kResponseNamesField, groups);
@@ -109,35 +122,41 @@ struct ConsoleRequest {
     return r;
   }
 
+  // Joins the response groups into the current poll record and stores them.
+  VYNCode StoreGroups(Poll* poll, PollLists* lists) const {
+    poll->response_names = JoinList(&lists->groups, lists->count, kListSeparator);
+    VYNCode r = db().SetText(handle(), kResponseNamesField, poll->response_names);
+    if (r == VYN_OK) r = db().UpdateRecord(handle());
+    return r;
+  }
+
   VYNCode AddPostArgument(Poll* poll) {
     if (!FindCurrent(poll) || names.post_argument.IsEmpty()) return VYN_OK;
     if (!Separable(names.post_argument, &notice)) return VYN_OK;
-    VYNStringArray post_arguments;
-    VYNStringArray groups;
-    const uint32_t count = SplitPoll(*poll, &post_arguments, &groups);
-    if (FindInList(&post_arguments, count, names.post_argument) >= 0) return VYN_OK;
-    post_arguments.At(count) = names.post_argument;
-    groups.At(count) = "";
-    poll->post_argument_names = JoinList(&post_arguments, count + 1, kListSeparator);
-    poll->response_names = JoinList(&groups, count + 1, kListSeparator);
+    PollLists lists;
+    Split(*poll, &lists);
+    if (lists.at >= 0) return VYN_OK;
+    const uint32_t count = lists.count;
+    lists.post_arguments.At(count) = names.post_argument;
+    lists.groups.At(count) = "";
+    poll->post_argument_names = JoinList(&lists.post_arguments, count + 1, kListSeparator);
+    poll->response_names = JoinList(&lists.groups, count + 1, kListSeparator);
     return StoreLists(poll->post_argument_names, poll->response_names);
   }
 
   VYNCode DeletePostArgument(Poll* poll) const {
     if (!FindCurrent(poll)) return VYN_OK;
-    VYNStringArray post_arguments;
-    VYNStringArray groups;
-    const uint32_t count = SplitPoll(*poll, &post_arguments, &groups);
-    const int32_t at = FindInList(&post_arguments, count, names.post_argument);
-    if (at < 0) return VYN_OK;
+    PollLists lists;
+    Split(*poll, &lists);
+    if (lists.at < 0) return VYN_OK;
     // The count fields of its responses stay in the votes database, no longer counted or shown.
     VYNStringArray kept_arguments;
     VYNStringArray kept_groups;
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-      if (static_cast<int32_t>(i) == at) continue;
-      kept_arguments.At(kept) = post_arguments.At(i);
-      kept_groups.At(kept) = groups.At(i);
+    for (uint32_t i = 0; i < lists.count; ++i) {
+      if (static_cast<int32_t>(i) == lists.at) continue;
+      kept_arguments.At(kept) = lists.post_arguments.At(i);
+      kept_groups.At(kept) = lists.groups.At(i);
       ++kept;
     }
     poll->post_argument_names = JoinList(&kept_arguments, kept, kListSeparator);
@@ -148,20 +167,17 @@ struct ConsoleRequest {
   VYNCode AddResponse(Poll* poll) {
     if (!FindCurrent(poll) || names.response.IsEmpty()) return VYN_OK;
     if (!Separable(names.response, &notice)) return VYN_OK;
-    VYNStringArray post_arguments;
-    VYNStringArray groups;
-    const uint32_t count = SplitPoll(*poll, &post_arguments, &groups);
-    const int32_t at = FindInList(&post_arguments, count, names.post_argument);
-    if (at < 0) return VYN_OK;
-    VYNString& group = groups.At(static_cast<uint32_t>(at));
+    PollLists lists;
+    Split(*poll, &lists);
+    if (lists.at < 0) return VYN_OK;
+    const VYNString& post_argument = lists.post_arguments.At(static_cast<uint32_t>(lists.at));
+    VYNString& group = lists.groups.At(static_cast<uint32_t>(lists.at));
     VYNStringArray responses;
     const uint32_t n = SplitList(group, kGroupSeparator, &responses);
     if (FindInList(&responses, n, names.response) >= 0) return VYN_OK;
     responses.At(n) = names.response;
     group = JoinList(&responses, n + 1, kGroupSeparator);
-    poll->response_names = JoinList(&groups, count, kListSeparator);
-    VYNCode r = db().SetText(handle(), kResponseNamesField, poll->response_names);
-    if (r == VYN_OK) r = db().UpdateRecord(handle());
+    VYNCode r = StoreGroups(poll, &lists);
     if (r != VYN_OK) return r;
 
     VotesDatabase votes(db(), VotesDatabaseName(poll->id), VYN_OPEN_DEFINE);
@@ -172,8 +188,7 @@ struct ConsoleRequest {
       }
       if (r != VYN_OK) return r;
     }
-    const VYNString field =
-        ResponseFieldName(post_arguments.At(static_cast<uint32_t>(at)), names.response);
+    const VYNString field = ResponseFieldName(post_argument, names.response);
     uint32_t index = 0;
     if (db().FieldIndex(votes.handle(), field, &index) == VYN_VNtF) {
       r = db().AddField(votes.handle(), field, kCountFieldDescriptor);
@@ -183,27 +198,24 @@ struct ConsoleRequest {
 
   VYNCode DeleteResponse(Poll* poll) const {
     if (!FindCurrent(poll)) return VYN_OK;
-    VYNStringArray post_arguments;
-    VYNStringArray groups;
-    const uint32_t count = SplitPoll(*poll, &post_arguments, &groups);
-    const int32_t at = FindInList(&post_arguments, count, names.post_argument);
-    if (at < 0) return VYN_OK;
-    VYNString& group = groups.At(static_cast<uint32_t>(at));
+    PollLists lists;
+    Split(*poll, &lists);
+    if (lists.at < 0) return VYN_OK;
+    VYNString& group = lists.groups.At(static_cast<uint32_t>(lists.at));
     VYNStringArray responses;
     const uint32_t n = SplitList(group, kGroupSeparator, &responses);
     const int32_t which = FindInList(&responses, n, names.response);
     if (which < 0) return VYN_OK;
-    const VYNString field = ResponseFieldName(post_arguments.At(static_cast<uint32_t>(at)),
-                                              responses.At(static_cast<uint32_t>(which)));
+    const VYNString field =
+        ResponseFieldName(lists.post_arguments.At(static_cast<uint32_t>(lists.at)),
+                          responses.At(static_cast<uint32_t>(which)));
     VYNStringArray kept;
     uint32_t k = 0;
     for (uint32_t i = 0; i < n; ++i) {
       if (static_cast<int32_t>(i) != which) kept.At(k++) = responses.At(i);
     }
     group = JoinList(&kept, k, kGroupSeparator);
-    poll->response_names = JoinList(&groups, count, kListSeparator);
-    VYNCode r = db().SetText(handle(), kResponseNamesField, poll->response_names);
-    if (r == VYN_OK) r = db().UpdateRecord(handle());
+    VYNCode r = StoreGroups(poll, &lists);
     if (r != VYN_OK) return r;
     VotesDatabase votes(db(), VotesDatabaseName(poll->id), VYN_OPEN_DEFINE);
     if (votes.open_result() != VYN_OK) return votes.open_result();

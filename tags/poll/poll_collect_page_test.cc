@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "host/testing/fixture.h"
+#include "host/testing/tag_page_test.h"
 
 namespace tags::poll {
 namespace {
@@ -13,15 +13,14 @@ namespace {
 using host::bridge::NamedValue;
 using host::bridge::Request;
 using host::bridge::Response;
-using host::testing::ProbeHost;
-using Form = std::vector<NamedValue>;
+using host::testing::Form;
+using host::testing::WithChanges;
 
-class PollVotesTest : public ::testing::Test {
+class PollVotesTest : public host::testing::TagPageTest {
  protected:
-  PollVotesTest() : host_({}, VYN_ANNEX_MODULE) {}
-
   void SetUp() override {
-    ASSERT_TRUE(host_.load_status().ok()) << host_.load_status().message();
+    TagPageTest::SetUp();
+    if (HasFatalFailure()) return;
     // The fixture: "Colours" with the post argument "colour" (Red, Blue, Green), active.
     Admin("S5FXHE", {});
     Admin("SF2WCN", {{"vynPoll_PostArgumentName", "colour"}});
@@ -29,17 +28,6 @@ class PollVotesTest : public ::testing::Test {
       Admin("W11U17", {{"vynPoll_PostArgumentName", "colour"}, {"vynPoll_ResponseName", r}});
     }
     Admin("S57G3Z", {});
-  }
-
-  Response Render(const std::string& page, Form form = {}, std::string address = "10.0.0.1",
-                  std::vector<NamedValue> cookies = {}) {
-    Request request;
-    request.path = "/page.html";
-    request.method = form.empty() ? "GET" : "POST";
-    request.form = std::move(form);
-    request.remote_addr = std::move(address);
-    request.cookies = std::move(cookies);
-    return host_.Render(page, request);
   }
 
   void Admin(const std::string& action, Form names) {
@@ -50,17 +38,10 @@ class PollVotesTest : public ::testing::Test {
   }
 
   void Options(Form overrides) {
-    Form form = {{"vynPoll_TallyMethod", "0"},        {"vynPoll_MaxBarGraphLength", "500"},
-                 {"vynPoll_BarGraphWidth", "15"},     {"vynPoll_ColorCycleMethod", "0"},
-                 {"vynPoll_MaximumIPsRetained", "0"}, {"vynPoll_CookieExpiration", "0"}};
-    for (const auto& o : overrides) {
-      bool replaced = false;
-      for (auto& f : form) {
-        if (f.name == o.name) f.value = o.value, replaced = true;
-      }
-      if (!replaced) form.push_back(o);
-    }
-    Admin("S51XLA", form);
+    const Form form = {{"vynPoll_TallyMethod", "0"},        {"vynPoll_MaxBarGraphLength", "500"},
+                       {"vynPoll_BarGraphWidth", "15"},     {"vynPoll_ColorCycleMethod", "0"},
+                       {"vynPoll_MaximumIPsRetained", "0"}, {"vynPoll_CookieExpiration", "0"}};
+    Admin("S51XLA", WithChanges(form, overrides));
   }
 
   Response Vote(Form form, const std::string& address = "10.0.0.1",
@@ -83,8 +64,6 @@ class PollVotesTest : public ::testing::Test {
     }
     return out;
   }
-
-  ProbeHost host_;
 };
 
 TEST_F(PollVotesTest, CountsPostedValuesAgainstTheResponses) {

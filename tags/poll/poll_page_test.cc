@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "host/testing/fixture.h"
+#include "host/testing/tag_page_test.h"
 
 namespace tags::poll {
 namespace {
@@ -14,8 +14,9 @@ namespace {
 using host::bridge::NamedValue;
 using host::bridge::Request;
 using host::bridge::Response;
-using host::testing::ProbeHost;
-using Form = std::vector<NamedValue>;
+using host::testing::Contains;
+using host::testing::Form;
+using host::testing::WithChanges;
 
 // The console's buttons, as their base-36 action numbers.
 const char kCreate[] = "S5FXHE";
@@ -34,27 +35,8 @@ const char kAddResponse[] = "W11U17";
 const char kAskDeleteResponse[] = "T94GGD";
 const char kDeleteResponse[] = "S5BQDO";
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class PollPageTest : public ::testing::Test {
+class PollPageTest : public host::testing::TagPageTest {
  protected:
-  PollPageTest() : host_({}, VYN_ANNEX_MODULE) {}
-
-  void SetUp() override { ASSERT_TRUE(host_.load_status().ok()) << host_.load_status().message(); }
-
-  Response Render(const std::string& page, Form form = {}, std::string address = "10.0.0.1",
-                  std::vector<NamedValue> cookies = {}) {
-    Request request;
-    request.path = "/page.html";
-    request.method = form.empty() ? "GET" : "POST";
-    request.form = std::move(form);
-    request.remote_addr = std::move(address);
-    request.cookies = std::move(cookies);
-    return host_.Render(page, request);
-  }
-
   // Presses a console button; the names travel as the hidden fields would carry them.
   Response Admin(const std::string& action, Form names = {}, const std::string& owner = "") {
     Form form;
@@ -85,24 +67,14 @@ class PollPageTest : public ::testing::Test {
 
   // The options form as a browser posts it; overrides replace or add fields.
   void SaveOptions(const std::string& poll, const Form& overrides) {
-    Form form = {{"vynPoll_PollName", poll},
-                 {"vynPoll_TallyMethod", "0"},
-                 {"vynPoll_MaxBarGraphLength", "500"},
-                 {"vynPoll_BarGraphWidth", "15"},
-                 {"vynPoll_ColorCycleMethod", "0"},
-                 {"vynPoll_MaximumIPsRetained", "0"},
-                 {"vynPoll_CookieExpiration", "0"}};
-    for (const auto& o : overrides) {
-      bool replaced = false;
-      for (auto& f : form) {
-        if (f.name == o.name) {
-          f.value = o.value;
-          replaced = true;
-        }
-      }
-      if (!replaced) form.push_back(o);
-    }
-    Admin(kSaveOptions, form);
+    const Form form = {{"vynPoll_PollName", poll},
+                       {"vynPoll_TallyMethod", "0"},
+                       {"vynPoll_MaxBarGraphLength", "500"},
+                       {"vynPoll_BarGraphWidth", "15"},
+                       {"vynPoll_ColorCycleMethod", "0"},
+                       {"vynPoll_MaximumIPsRetained", "0"},
+                       {"vynPoll_CookieExpiration", "0"}};
+    Admin(kSaveOptions, WithChanges(form, overrides));
   }
 
   Response Vote(const std::string& poll, Form form, const std::string& address = "10.0.0.1",
@@ -126,8 +98,6 @@ class PollPageTest : public ::testing::Test {
     const size_t start = at + before.size();
     return r.body.substr(start, r.body.find("\r\n", start) - start);
   }
-
-  ProbeHost host_;
 };
 
 // ---- dispatch

@@ -7,40 +7,29 @@
 // `vynhost render` against the test's data folder, before vynhost serves the demo site.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { annexModule, build, chromiumOptions, root, startVynhost, stopVynhost } from './harness.mjs';
+import {
+  addAdminTag, chromiumOptions, renderOnce, root, screenshot, startVynhost, stopVynhost,
+} from './harness.mjs';
 
-const artifacts = path.join(root, 'tests/browser/artifacts');
 const owner = { username: 'keeper', password: 'Key-Ring-42' };
 const crowd = 250;
 let work, data, server, baseUrl, browser;
 
-function render(site, page, html) {
-  writeFileSync(path.join(site, page), html);
-  const out = execFileSync(path.join(build, 'host/vynhost'),
-    ['render', `/${page}`, '--site', site, '--data', data, '--module', annexModule],
-    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 24 });
-  assert.match(out, /^HTTP\/1\.1 200 /, `${page} renders`);
-}
-
 before(async () => {
   work = mkdtempSync(path.join(tmpdir(), 'vynhost-console-'));
-  mkdirSync(artifacts, { recursive: true });
   data = path.join(work, 'data');
-  const setup = path.join(work, 'setup-site');
-  mkdirSync(setup);
-  let tags = `<vynAuthenticateDB mode="addUser" username="${owner.username}" ` +
-    `password="${owner.password}" group="admin">`;
+  let tags = addAdminTag(owner);
   for (let i = 0; i < crowd; ++i) {
     const n = String(i).padStart(3, '0');
     tags += `<vynAuthenticateDB mode="addUser" username="user${n}" password="pw${n}" ` +
       `group="crowd" emailAddress="user${n}@example.test">`;
   }
-  render(setup, 'add-users.html', tags + '<p>added</p>');
+  renderOnce({ site: path.join(work, 'setup-site'), data, page: 'add-users.html',
+    html: tags + '<p>added</p>' });
   ({ server, baseUrl } = await startVynhost({ site: path.join(root, 'examples/site'), data }));
   browser = await chromium.launch(chromiumOptions);
 });
@@ -50,12 +39,6 @@ after(async () => {
   await stopVynhost(server);
   if (work) rmSync(work, { recursive: true, force: true });
 });
-
-async function screenshot(t, page, name) {
-  const file = path.join(artifacts, name);
-  await page.screenshot({ path: file, fullPage: true });
-  t.diagnostic(`screenshot: ${file}`);
-}
 
 async function press(page, caption) {
   const [response] = await Promise.all([

@@ -10,9 +10,8 @@ import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { chromiumOptions, root, startVynhost, stopVynhost } from './harness.mjs';
+import { artifacts, chromiumOptions, root, startVynhost, stopVynhost } from './harness.mjs';
 
-const artifacts = path.join(root, 'tests/browser/artifacts');
 let work, context;
 
 before(async () => {

@@ -1,13 +1,17 @@
 // What every browser test shares: where the build is, starting and stopping vynhost on a port the
-// system picks, and how Chromium is launched on this machine (Debian's, headless, no background
-// networking: the machine has no network beyond loopback).
-import { spawn } from 'node:child_process';
+// system picks, rendering a one-off page of tags before it serves, where screenshots go, and how
+// Chromium is launched on this machine (Debian's, headless, no background networking: the machine
+// has no network beyond loopback).
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const build = path.resolve(root, process.env.VYN_BUILD_DIR || 'build');
 export const annexModule = path.join(build, 'module/libannex.so');
+export const artifacts = path.join(root, 'tests/browser/artifacts');
 
 export const chromiumOptions = {
   executablePath: process.env.VYN_CHROMIUM || '/usr/bin/chromium',
@@ -44,4 +48,29 @@ export async function stopVynhost(server) {
   const exited = new Promise((resolve) => server.on('exit', resolve));
   server.kill('SIGTERM');
   await exited;
+}
+
+// Writes html as page in the folder site and renders it once with `vynhost render` against the
+// data folder, the way a site owner runs a one-off page of tags (making the owner's account, say)
+// before the site is served. Fails the test unless the page answers 200.
+export function renderOnce({ site, data, page, html }) {
+  mkdirSync(site, { recursive: true });
+  writeFileSync(path.join(site, page), html);
+  const out = execFileSync(path.join(build, 'host/vynhost'),
+    ['render', `/${page}`, '--site', site, '--data', data, '--module', annexModule],
+    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 24 });
+  assert.match(out, /^HTTP\/1\.1 200 /, `${page} renders`);
+}
+
+// The tag that adds a user to the group "admin", the group the demo consoles' gates admit.
+export const addAdminTag = ({ username, password }) =>
+  `<vynAuthenticateDB mode="addUser" username="${username}" password="${password}" group="admin">`;
+
+// Saves a full-page screenshot under tests/browser/artifacts/ and names the file in the test's
+// output.
+export async function screenshot(t, page, name) {
+  mkdirSync(artifacts, { recursive: true });
+  const file = path.join(artifacts, name);
+  await page.screenshot({ path: file, fullPage: true });
+  t.diagnostic(`screenshot: ${file}`);
 }

@@ -9,36 +9,24 @@
 // Screenshots of the console and of the graphs go to tests/browser/artifacts/.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { annexModule, build, chromiumOptions, root, startVynhost, stopVynhost } from './harness.mjs';
+import {
+  addAdminTag, chromiumOptions, renderOnce, root, screenshot, startVynhost, stopVynhost,
+} from './harness.mjs';
 
-const artifacts = path.join(root, 'tests/browser/artifacts');
 const owner = { username: 'pollster', password: 'Ballot-Box-7' };
 const pollCookie = 'Colours_VYN_Admin';  // poll name, "_VYN_", the poll's owner in the module
 let work, server, baseUrl, browser;
 
-// Adds the console's user to the group "admin" through the module, before vynhost starts.
-function addOwner(data) {
-  const site = path.join(work, 'owner-site');
-  mkdirSync(site);
-  writeFileSync(path.join(site, 'add-owner.html'),
-    `<vynAuthenticateDB mode="addUser" username="${owner.username}" ` +
-    `password="${owner.password}" group="admin"><p>added</p>`);
-  const out = execFileSync(path.join(build, 'host/vynhost'),
-    ['render', '/add-owner.html', '--site', site, '--data', data, '--module', annexModule],
-    { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-  assert.match(out, /^HTTP\/1\.1 200 /, 'the owner account is added');
-}
-
 before(async () => {
   work = mkdtempSync(path.join(tmpdir(), 'vynhost-poll-'));
-  mkdirSync(artifacts, { recursive: true });
   const data = path.join(work, 'data');
-  addOwner(data);
+  // The console's user, in the group "admin", added through the module before vynhost starts.
+  renderOnce({ site: path.join(work, 'owner-site'), data, page: 'add-owner.html',
+    html: addAdminTag(owner) + '<p>added</p>' });
   ({ server, baseUrl } = await startVynhost({ site: path.join(root, 'examples/site'), data }));
   browser = await chromium.launch(chromiumOptions);
 });
@@ -48,12 +36,6 @@ after(async () => {
   await stopVynhost(server);
   if (work) rmSync(work, { recursive: true, force: true });
 });
-
-async function screenshot(t, page, name) {
-  const file = path.join(artifacts, name);
-  await page.screenshot({ path: file, fullPage: true });
-  t.diagnostic(`screenshot: ${file}`);
-}
 
 // Every console form posts back to the console page itself.
 async function submitWith(page, button) {
