@@ -28,13 +28,19 @@ struct Gate {
   Gate() : table(&fake) {
     fake.tag_name = "vynAuthenticateDB";
     fake.cgi = {{"REMOTE_ADDR", "10.0.0.1"}, {"SCRIPT_NAME", kPage}};
-    fake.parameters = {{"group", {"guests,members"}}, {"setCookie", {"true"}},
-                       {"allowedIP", {"10.*"}}, {"deniedIP", {"192.168.*"}}};
+    fake.parameters = {{"group", {"guests,members"}},
+                       {"setCookie", {"true"}},
+                       {"allowedIP", {"10.*"}},
+                       {"deniedIP", {"192.168.*"}}};
     for (int i = 0; i < 50; ++i) {
       const std::string n = std::to_string(i);
-      table.Add({{"Username", "user" + n}, {"Password", Cipher("secret" + n)},
-                 {"Groups", "members"}, {"Start Date", "0"}, {"End Date", "0"},
-                 {"Start Time", "0"}, {"End Time", "0"}});
+      table.Add({{"Username", "user" + n},
+                 {"Password", Cipher("secret" + n)},
+                 {"Groups", "members"},
+                 {"Start Date", "0"},
+                 {"End Date", "0"},
+                 {"Start Time", "0"},
+                 {"End Time", "0"}});
     }
   }
   VYNCode Run() {

@@ -28,8 +28,8 @@ class Users {
       std::ofstream file(host_.data() / "files" / "users.txt", std::ios::binary);
       for (int i = 0; i < count; ++i) {
         char line[128];
-        std::snprintf(line, sizeof line, "user%06d\tpw%d\tuser%d@example.test\tcrowd\t0\t0\t0\t0\r\n",
-                      i, i, i);
+        std::snprintf(line, sizeof line,
+                      "user%06d\tpw%d\tuser%d@example.test\tcrowd\t0\t0\t0\t0\r\n", i, i, i);
         file << line;
       }
     }
@@ -72,7 +72,11 @@ void BM_ListPage(benchmark::State& state) {
     if (r.failed || !users.ok()) state.SkipWithError("the list failed");
   }
 }
-BENCHMARK(BM_ListPage)->Args({1000, 1})->Args({1000, 10})->Args({100000, 1})->Args({100000, 10})
+BENCHMARK(BM_ListPage)
+    ->Args({1000, 1})
+    ->Args({1000, 10})
+    ->Args({100000, 1})
+    ->Args({100000, 10})
     ->Unit(benchmark::kMillisecond);
 
 // Args: users. The record in the middle of the table.
@@ -80,8 +84,8 @@ void BM_ViewRecord(benchmark::State& state) {
   Users& users = UsersOf(static_cast<int>(state.range(0)));
   const std::string id = std::to_string(state.range(0) / 2);
   for (auto _ : state) {
-    Response r = users.Console(
-        {{"vynAuthenticateDB_Action", "View"}, {"vynAuthenticateDB_RecordID", id}});
+    Response r =
+        users.Console({{"vynAuthenticateDB_Action", "View"}, {"vynAuthenticateDB_RecordID", id}});
     if (r.failed || !users.ok()) state.SkipWithError("the view failed");
   }
 }

@@ -92,8 +92,7 @@ void BM_VYNStringFindBackward(benchmark::State& state) {
   for (auto _ : state) {
     uint32_t at = 0;
     // Backward from the start of the last kilobyte, so "found" still crosses the whole text.
-    bool found = text.Find(pattern, kTextSize - 1100, VYNString::kToEnd, VYNString::kBackward,
-                           &at);
+    bool found = text.Find(pattern, kTextSize - 1100, VYNString::kToEnd, VYNString::kBackward, &at);
     benchmark::DoNotOptimize(found);
     benchmark::DoNotOptimize(at);
   }

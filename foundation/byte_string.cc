@@ -16,11 +16,11 @@
 // The shared representation. A representation and its first buffer are one block (the buffer
 // follows the fields); a buffer that outgrows it is a block of its own.
 struct VYNString::Rep {
-  char* buffer;                // NUL-terminated at length
-  uint32_t capacity;           // bytes in buffer; a multiple of 32, greater than length
-  uint32_t length;             // bytes in use, without the NUL
-  std::atomic<int32_t> refs;   // handles sharing this representation
-  uint8_t locked;              // LockBuffer handed the buffer out
+  char* buffer;               // NUL-terminated at length
+  uint32_t capacity;          // bytes in buffer; a multiple of 32, greater than length
+  uint32_t length;            // bytes in use, without the NUL
+  std::atomic<int32_t> refs;  // handles sharing this representation
+  uint8_t locked;             // LockBuffer handed the buffer out
 
   char* InlineBuffer() { return reinterpret_cast<char*>(this + 1); }
 };
@@ -163,9 +163,8 @@ inline int64_t CheckCandidates(const uint8_t* text, size_t at, uint32_t mask,
 
 #if defined(__x86_64__) || defined(__i386__)
 // Thirty-two alignments a step with 256-bit compares, on processors that have them.
-__attribute__((target("avx2"))) int64_t PrefilterAvx2(const uint8_t* text, size_t* at,
-                                                     size_t hi, const uint8_t* pattern,
-                                                     size_t plen) {
+__attribute__((target("avx2"))) int64_t PrefilterAvx2(const uint8_t* text, size_t* at, size_t hi,
+                                                      const uint8_t* pattern, size_t plen) {
   const __m256i first = _mm256_set1_epi8(static_cast<char>(pattern[0]));
   const __m256i last = _mm256_set1_epi8(static_cast<char>(pattern[plen - 1]));
   size_t i = *at;
@@ -208,8 +207,7 @@ int64_t ExactPrefilter(const uint8_t* text, size_t lo, size_t hi, const uint8_t*
   const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[plen - 1]));
   auto mask_at = [&](size_t at) {
     const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    const __m128i at_last =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + plen - 1));
+    const __m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + plen - 1));
     return static_cast<uint32_t>(_mm_movemask_epi8(
         _mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last))));
   };
@@ -230,8 +228,7 @@ int64_t ExactPrefilter(const uint8_t* text, size_t lo, size_t hi, const uint8_t*
 
 #else
 
-int64_t ExactPrefilter(const uint8_t*, size_t lo, size_t, const uint8_t*, size_t,
-                       size_t* resume) {
+int64_t ExactPrefilter(const uint8_t*, size_t lo, size_t, const uint8_t*, size_t, size_t* resume) {
   *resume = lo;
   return -1;
 }
@@ -397,8 +394,7 @@ bool IsUrlReserved(uint8_t c, bool escape_separators) {
     case '/': case ':': case '~':
       return escape_separators;
     // clang-format on
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -554,8 +550,8 @@ void VYNString::Assign(const char* bytes, uint32_t count) {
 void VYNString::Assign(const VYNString& other) {
   if (rep_ == other.rep_) return;
   Rep* old = rep_;
-  rep_ = other.rep_->locked != 0 ? NewRep(other.rep_->buffer, other.rep_->length)
-                                 : Share(other.rep_);
+  rep_ =
+      other.rep_->locked != 0 ? NewRep(other.rep_->buffer, other.rep_->length) : Share(other.rep_);
   Release(old);
 }
 
@@ -623,8 +619,7 @@ int32_t VYNString::Replace(uint32_t position, uint32_t count, const VYNString& r
   return ReplaceBytes(position, count, replacement.rep_->buffer, replacement.rep_->length);
 }
 
-int32_t VYNString::ReplaceBytes(uint32_t position, uint32_t count, const char* bytes,
-                                uint32_t n) {
+int32_t VYNString::ReplaceBytes(uint32_t position, uint32_t count, const char* bytes, uint32_t n) {
   const uint32_t length = rep_->length;
   if (position >= length) return 0;
   if (count > length - position) count = length - position;
@@ -644,9 +639,8 @@ uint32_t VYNString::ReplaceAll(const VYNString& pattern, const VYNString& replac
   const bool backward = (flags & kBackward) != 0;
   // Resuming at the insert can only end when the insert cannot match again by itself; when it
   // contains the pattern, the search resumes after the insert instead.
-  const bool resume_at_insert =
-      (flags & kResumeAtInsert) != 0 &&
-      !with.Find(what, 0, kToEnd, flags & kCaseInsensitive, nullptr);
+  const bool resume_at_insert = (flags & kResumeAtInsert) != 0 &&
+                                !with.Find(what, 0, kToEnd, flags & kCaseInsensitive, nullptr);
   const uint32_t rlen = with.Length();
   uint32_t count = 0;
   uint32_t start = backward ? kToEnd : 0;
@@ -816,9 +810,8 @@ void VYNString::UnlockBuffer(uint32_t length) {
   const uint32_t limit = rep->capacity - 1;
   if (length == kToEnd) {
     const void* nul = std::memchr(rep->buffer, '\0', limit);
-    length = nul == nullptr
-                 ? limit
-                 : static_cast<uint32_t>(static_cast<const char*>(nul) - rep->buffer);
+    length =
+        nul == nullptr ? limit : static_cast<uint32_t>(static_cast<const char*>(nul) - rep->buffer);
   } else if (length > limit) {
     length = limit;
   }

@@ -33,13 +33,13 @@ class VYNString {
   static constexpr VYNCode kEqual = VYN_CODE('E', 'q', 'u', ' ');
   static constexpr VYNCode kGreater = VYN_CODE('G', 'r', 't', 'r');
 
-  VYNString();                                  // shares the empty representation
+  VYNString();  // shares the empty representation
   explicit VYNString(char c);
-  VYNString(const char* text);                  // NOLINT: NUL-terminated; null is empty
+  VYNString(const char* text);  // NOLINT: NUL-terminated; null is empty
   VYNString(const char* bytes, uint32_t count);
-  VYNString(const VYNString& other);            // shares
-  VYNString(VYNString&& other) noexcept;        // leaves other empty
-  VYNString& operator=(const VYNString& other); // shares
+  VYNString(const VYNString& other);             // shares
+  VYNString(VYNString&& other) noexcept;         // leaves other empty
+  VYNString& operator=(const VYNString& other);  // shares
   VYNString& operator=(VYNString&& other) noexcept;
   ~VYNString();
 

@@ -62,7 +62,8 @@ TEST(VYNStringTest, ChangingACopyLeavesTheOriginal) {
       {"TrimRight", [](VYNString& s) { s.TrimRight(" d"); }},
       {"StripTrailing", [](VYNString& s) { s.StripTrailing('d'); }},
       {"UrlEscape", [](VYNString& s) { s.UrlEscape(); }},
-      {"LockBuffer", [](VYNString& s) {
+      {"LockBuffer",
+       [](VYNString& s) {
          char* p = s.LockBuffer(4);
          p[0] = 'Q';
          s.UnlockBuffer(1);
@@ -279,8 +280,8 @@ TEST(VYNStringTest, ReplaceAllCases) {
       {"aaa", "a", "aa", 2, 3, "aaaaaa"},  // backward too
       {"aaa", "aa", "b", 0, 1, "ba"},
       {"aaa", "aa", "b", 2, 1, "ab"},  // backward finds the last match first
-      {"abbb", "ab", "a", 4, 3, "a"},      // resuming at the insert collapses repeatedly
-      {"bbba", "ba", "a", 6, 3, "a"},      // ... and backward from the insert's end
+      {"abbb", "ab", "a", 4, 3, "a"},  // resuming at the insert collapses repeatedly
+      {"bbba", "ba", "a", 6, 3, "a"},  // ... and backward from the insert's end
       {"abbb", "ab", "a", 0, 1, "abb"},
       {"aaa", "a", "aa", 4, 3, "aaaaaa"},  // an insert containing the pattern: resumes after it
       {"aaa", "a", "aa", 6, 3, "aaaaaa"},
@@ -291,8 +292,8 @@ TEST(VYNStringTest, ReplaceAllCases) {
     VYNString s(c.text);
     EXPECT_EQ(c.count, s.ReplaceAll(c.pattern, c.replacement, c.flags))
         << c.text << " " << c.pattern << "->" << c.replacement << " flags " << c.flags;
-    EXPECT_EQ(c.want, Str(s)) << c.text << " " << c.pattern << "->" << c.replacement
-                              << " flags " << c.flags;
+    EXPECT_EQ(c.want, Str(s)) << c.text << " " << c.pattern << "->" << c.replacement << " flags "
+                              << c.flags;
   }
   VYNString self("ab");
   EXPECT_EQ(1u, self.ReplaceAll(self, self));
@@ -306,9 +307,9 @@ TEST(VYNStringTest, CompareCases) {
     bool case_insensitive;
     const char* want;
   } kCases[] = {
-      {"ab", "abc", false, "Less"},  {"abc", "ab", false, "Grtr"}, {"abc", "abc", false, "Equ "},
-      {"", "", false, "Equ "},       {"", "a", false, "Less"},     {"abc", "ABC", false, "Grtr"},
-      {"abc", "ABC", true, "Equ "},  {"abd", "ABC", true, "Grtr"}, {"[", "a", true, "Grtr"},
+      {"ab", "abc", false, "Less"}, {"abc", "ab", false, "Grtr"}, {"abc", "abc", false, "Equ "},
+      {"", "", false, "Equ "},      {"", "a", false, "Less"},     {"abc", "ABC", false, "Grtr"},
+      {"abc", "ABC", true, "Equ "}, {"abd", "ABC", true, "Grtr"}, {"[", "a", true, "Grtr"},
       {"\xe9", "a", false, "Less"},  // signed bytes: 0xE9 is negative
       {"a", "\x7f", false, "Less"},
   };
@@ -356,9 +357,9 @@ TEST(VYNStringTest, FromInteger) {
     uint32_t value, radix, width;
     const char* want;
   } kCases[] = {
-      {5, 10, 3, "005"},        {0, 10, 0, "0"},          {4294967295u, 10, 0, "4294967295"},
-      {1295, 36, 0, "ZZ"},      {255, 16, 0, "FF"},       {5, 2, 8, "00000101"},
-      {12345, 10, 2, "12345"},  {5, 0, 0, ""},            {5, 37, 0, ""},
+      {5, 10, 3, "005"},       {0, 10, 0, "0"},    {4294967295u, 10, 0, "4294967295"},
+      {1295, 36, 0, "ZZ"},     {255, 16, 0, "FF"}, {5, 2, 8, "00000101"},
+      {12345, 10, 2, "12345"}, {5, 0, 0, ""},      {5, 37, 0, ""},
       {5, 1, 0, ""},
   };
   for (const auto& c : kCases) {
@@ -377,12 +378,24 @@ TEST(VYNStringTest, ToInteger) {
     uint32_t radix;
     int32_t want;
   } kCases[] = {
-      {" 1,234 ", 10, 1234},    {"12abc", 10, 12},        {"-7", 10, -7},
-      {"", 10, 0},              {" \t\r\n", 10, 0},       {"+15", 10, 15},
-      {"zz", 36, 1295},         {"1.5", 36, 1},           {"1,5", 36, 1},
-      {"ff", 16, 255},          {"9", 8, 0},              {"-", 10, 0},
-      {"4294967295", 10, -1},   {"4294967296", 10, 0},    {"2147483648", 10, INT32_MIN},
-      {"- 5", 10, 0},           {"12", 37, 0},            {"1 2", 10, 1},
+      {" 1,234 ", 10, 1234},
+      {"12abc", 10, 12},
+      {"-7", 10, -7},
+      {"", 10, 0},
+      {" \t\r\n", 10, 0},
+      {"+15", 10, 15},
+      {"zz", 36, 1295},
+      {"1.5", 36, 1},
+      {"1,5", 36, 1},
+      {"ff", 16, 255},
+      {"9", 8, 0},
+      {"-", 10, 0},
+      {"4294967295", 10, -1},
+      {"4294967296", 10, 0},
+      {"2147483648", 10, INT32_MIN},
+      {"- 5", 10, 0},
+      {"12", 37, 0},
+      {"1 2", 10, 1},
       {"\t-0012\n", 10, -12},
   };
   for (const auto& c : kCases) {
@@ -402,7 +415,7 @@ TEST(VYNStringTest, FloatsAndTruth) {
     double value;
     uint32_t decimals;
     const char* want;
-  } kFormats[] = {{3.14159, 2, "3.14"}, {1.5, 0, "   2"}, {2.5, 1, " 2.5"},
+  } kFormats[] = {{3.14159, 2, "3.14"},  {1.5, 0, "   2"},        {2.5, 1, " 2.5"},
                   {-0.125, 3, "-0.125"}, {123456.0, 0, "123456"}, {7, 2, "7.00"}};
   for (const auto& c : kFormats) {
     EXPECT_EQ(c.want, Str(VYNString::FormatFloat(c.value, c.decimals)))

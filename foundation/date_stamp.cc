@@ -88,40 +88,25 @@ VYNString VYNDateStamp::FormatToken(uint32_t token) const {
   ComputeFields();
   const uint32_t weekday = VYNDayOfWeek(day_number_);
   switch (token) {
-    case kLongMonth:
-      return VYNMonthName(month_);
-    case kShortMonth:
-      return VYNShortMonthName(month_);
-    case kNumericMonth:
-      return Number(month_);
-    case kPaddedMonth:
-      return Number(month_, 2);
-    case kNumericDay:
-      return Number(day_);
-    case kPaddedDay:
-      return Number(day_, 2);
-    case kLongDayOfWeek:
-      return VYNWeekdayName(weekday);
-    case kShortDayOfWeek:
-      return VYNShortWeekdayName(weekday);
-    case kNumericDayOfWeek:
-      return Number(weekday);
-    case kLongYear:
-      return Number(year_);
-    case kShortYear:
-      return Number(year_ % 100, 2);
+    case kLongMonth: return VYNMonthName(month_);
+    case kShortMonth: return VYNShortMonthName(month_);
+    case kNumericMonth: return Number(month_);
+    case kPaddedMonth: return Number(month_, 2);
+    case kNumericDay: return Number(day_);
+    case kPaddedDay: return Number(day_, 2);
+    case kLongDayOfWeek: return VYNWeekdayName(weekday);
+    case kShortDayOfWeek: return VYNShortWeekdayName(weekday);
+    case kNumericDayOfWeek: return Number(weekday);
+    case kLongYear: return Number(year_);
+    case kShortYear: return Number(year_ % 100, 2);
     case kWeekOfYear: {
       uint32_t first_weekday = VYNDayOfWeek(VYNDayNumber(1, 1, year_));
       return Number((VYNDayOfYear(month_, day_, year_) + first_weekday - 2) / 7 + 1);
     }
-    case kPaddedWeekOfYear:
-      return Number((VYNDayOfYear(month_, day_, year_) - 1) / 7 + 1, 2);
-    case kDayOfYear:
-      return Number(VYNDayOfYear(month_, day_, year_));
-    case kPaddedDayOfYear:
-      return Number(VYNDayOfYear(month_, day_, year_), 3);
-    case kJulianDay:
-      return Number(day_number_);
+    case kPaddedWeekOfYear: return Number((VYNDayOfYear(month_, day_, year_) - 1) / 7 + 1, 2);
+    case kDayOfYear: return Number(VYNDayOfYear(month_, day_, year_));
+    case kPaddedDayOfYear: return Number(VYNDayOfYear(month_, day_, year_), 3);
+    case kJulianDay: return Number(day_number_);
     case kLongDate: {
       VYNString text(VYNMonthName(month_));
       text.Append(' ');
@@ -130,18 +115,12 @@ VYNString VYNDateStamp::FormatToken(uint32_t token) const {
       text.Append(Number(year_));
       return text;
     }
-    case kHour:
-      return Number(TwelveHour(hour_));
-    case kPaddedHour:
-      return Number(TwelveHour(hour_), 2);
-    case kMilitaryHour:
-      return Number(hour_, 2);
-    case kMinute:
-      return Number(minute_, 2);
-    case kSecond:
-      return Number(second_, 2);
-    case kAmPm:
-      return hour_ < 12 ? "AM" : "PM";
+    case kHour: return Number(TwelveHour(hour_));
+    case kPaddedHour: return Number(TwelveHour(hour_), 2);
+    case kMilitaryHour: return Number(hour_, 2);
+    case kMinute: return Number(minute_, 2);
+    case kSecond: return Number(second_, 2);
+    case kAmPm: return hour_ < 12 ? "AM" : "PM";
     case kTime: {
       VYNString text = Number(hour_, 2);
       text.Append(':');
@@ -152,9 +131,13 @@ VYNString VYNDateStamp::FormatToken(uint32_t token) const {
     }
     case kOrdinalSuffix:
       switch (day_) {
-        case 1: case 21: case 31: return "st";
-        case 2: case 22: return "nd";
-        case 3: case 23: return "rd";
+        case 1:
+        case 21:
+        case 31: return "st";
+        case 2:
+        case 22: return "nd";
+        case 3:
+        case 23: return "rd";
         default: return "th";
       }
     default: {  // kLongDateTime and every number above it

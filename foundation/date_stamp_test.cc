@@ -14,9 +14,32 @@ std::string S(const VYNString& s) { return s.CString(); }
 TEST(VYNDateStampTest, EveryToken) {
   const VYNDateStamp stamp(3, 7, 2002, 17, 5, 10);
   static const char* const kWant[VYNDateStamp::kTokenCount] = {
-      "March", "Mar", "3", "03", "7", "07", "Thursday", "Thu", "5", "2002", "02", "10", "10",
-      "66", "066", "2452340", "March 7, 2002", "5", "05", "17", "05", "10", "PM", "17:05:10",
-      "th", "March 7, 2002  17:05:10",
+      "March",
+      "Mar",
+      "3",
+      "03",
+      "7",
+      "07",
+      "Thursday",
+      "Thu",
+      "5",
+      "2002",
+      "02",
+      "10",
+      "10",
+      "66",
+      "066",
+      "2452340",
+      "March 7, 2002",
+      "5",
+      "05",
+      "17",
+      "05",
+      "10",
+      "PM",
+      "17:05:10",
+      "th",
+      "March 7, 2002  17:05:10",
   };
   for (uint32_t token = 0; token < VYNDateStamp::kTokenCount; ++token) {
     EXPECT_EQ(kWant[token], S(stamp.FormatToken(token))) << VYNDateTokenName(token);
@@ -58,12 +81,9 @@ TEST(VYNDateStampTest, ClockTokens) {
     const char* military;
     const char* am_pm;
   } kCases[] = {
-      {0, 0, 0, "12", "12", "00", "AM"},
-      {0, 30, 0, "12", "12", "00", "AM"},
-      {1, 0, 0, "1", "01", "01", "AM"},
-      {11, 59, 0, "11", "11", "11", "AM"},
-      {12, 0, 0, "12", "12", "12", "PM"},
-      {13, 0, 0, "1", "01", "13", "PM"},
+      {0, 0, 0, "12", "12", "00", "AM"},   {0, 30, 0, "12", "12", "00", "AM"},
+      {1, 0, 0, "1", "01", "01", "AM"},    {11, 59, 0, "11", "11", "11", "AM"},
+      {12, 0, 0, "12", "12", "12", "PM"},  {13, 0, 0, "1", "01", "13", "PM"},
       {23, 30, 0, "11", "11", "23", "PM"},  // 23:00:00 itself reads back as 22:59:59
   };
   for (const auto& c : kCases) {
@@ -82,8 +102,8 @@ TEST(VYNDateStampTest, OrdinalSuffixes) {
   } kCases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"}, {12, "th"},
                 {13, "th"}, {21, "st"}, {22, "nd"}, {23, "rd"}, {30, "th"}, {31, "st"}};
   for (const auto& c : kCases) {
-    EXPECT_EQ(c.want, S(VYNDateStamp(1, c.day, 2001, 0, 0, 0).FormatToken(
-                          VYNDateStamp::kOrdinalSuffix)))
+    EXPECT_EQ(c.want,
+              S(VYNDateStamp(1, c.day, 2001, 0, 0, 0).FormatToken(VYNDateStamp::kOrdinalSuffix)))
         << c.day;
   }
 }
@@ -94,10 +114,8 @@ TEST(VYNDateStampTest, InstantAsADecimalOfDays) {
     const char* instant;
     const char* read_back;  // the time token of a stamp made from the instant's text
   } kCases[] = {
-      {0, 0, 0, "2451544", "00:00:00"},
-      {0, 0, 1, "2451544.00001157", "00:00:00"},
-      {12, 0, 0, "2451544.5", "12:00:00"},
-      {23, 59, 59, "2451544.99998843", "23:59:59"},
+      {0, 0, 0, "2451544", "00:00:00"},    {0, 0, 1, "2451544.00001157", "00:00:00"},
+      {12, 0, 0, "2451544.5", "12:00:00"}, {23, 59, 59, "2451544.99998843", "23:59:59"},
       {6, 0, 0, "2451544.25", "06:00:00"},
   };
   for (const auto& c : kCases) {
@@ -140,8 +158,7 @@ TEST(VYNDateStampTest, ClockStampsShowTheirOwnSecond) {
 }
 
 TEST(VYNDateStampTest, NowFollowsTheDateTimeClock) {
-  VYNNowSource previous =
-      VYNSetNowSource([] { return VYNDateTime(3, 7, 2002, 12, 0, 0); });
+  VYNNowSource previous = VYNSetNowSource([] { return VYNDateTime(3, 7, 2002, 12, 0, 0); });
   VYNDateStamp now = VYNDateStamp::Now();
   VYNSetNowSource(previous);
   EXPECT_EQ("2452340.5", S(now.AsDecimal().ToText()));
@@ -162,9 +179,9 @@ TEST(VYNDateStampTest, TokenNamesAndTagPieces) {
   const std::vector<VYNDatePiece> date = {
       {true, "paddedMonth"}, {false, "-"}, {true, "PADDEDDAY"}, {false, "-"}, {true, "longYear"}};
   EXPECT_EQ("03-07-2002", S(FormatDateTokens(stamp, date)));
-  const std::vector<VYNDatePiece> odd = {
-      {true, "numericDay"}, {true, "ordinalSuffix"}, {false, ""}, {true, "noSuchToken"},
-      {false, " at "}, {true, "time"}};
+  const std::vector<VYNDatePiece> odd = {{true, "numericDay"}, {true, "ordinalSuffix"},
+                                         {false, ""},          {true, "noSuchToken"},
+                                         {false, " at "},      {true, "time"}};
   EXPECT_EQ("7th at 17:05:10", S(FormatDateTokens(stamp, odd)));
   EXPECT_EQ("", S(FormatDateTokens(stamp, {})));
 }

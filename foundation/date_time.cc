@@ -7,9 +7,9 @@
 
 namespace {
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
+const char* const kMonthNames[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
 const char* const kShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kWeekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -61,8 +61,8 @@ uint32_t VYNDayNumber(uint32_t month, uint32_t day, uint32_t year) {
   int64_t a = y / 100;
   int64_t b = 2 - a + a / 4;
   // trunc(365.25 x) and trunc(30.6001 x) in exact integers (C++ division truncates toward 0).
-  int64_t n = static_cast<int64_t>(day) + b + (1461 * (y + 4716)) / 4 +
-              (306001 * (m + 1)) / 10000 - 1525;
+  int64_t n =
+      static_cast<int64_t>(day) + b + (1461 * (y + 4716)) / 4 + (306001 * (m + 1)) / 10000 - 1525;
   return static_cast<uint32_t>(n);
 }
 
@@ -81,9 +81,7 @@ void VYNDateOfDayNumber(uint32_t day_number, uint32_t* month, uint32_t* day, uin
 
 uint32_t VYNDayOfWeek(uint32_t day_number) { return (day_number + 2u) % 7u + 1u; }
 
-bool VYNIsLeapYear(uint32_t year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool VYNIsLeapYear(uint32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 uint32_t VYNDaysInMonth(uint32_t month, uint32_t year) {
   static const uint32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -145,8 +143,8 @@ int32_t VYNStandardOffsetMinutes() {
 
 VYNString VYNOffsetText(int32_t offset_minutes) {
   bool negative = offset_minutes < 0;
-  uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(offset_minutes)
-                                : static_cast<uint32_t>(offset_minutes);
+  uint32_t magnitude =
+      negative ? 0u - static_cast<uint32_t>(offset_minutes) : static_cast<uint32_t>(offset_minutes);
   uint32_t hours = magnitude / 60;
   if (hours == 0 && magnitude % 60 != 30) return VYNString("GMT");
   VYNString text(negative ? "-" : "+");
@@ -157,18 +155,26 @@ VYNString VYNOffsetText(int32_t offset_minutes) {
 
 // ---- VYNDateTime
 
-const char* const VYNDateTime::kTimeTemplate = "\x01hh\x01:\x01" "0m\x01:\x01" "0s\x01";
-const char* const VYNDateTime::kDateTemplate = "\x01M\x01/\x01" "0D\x01/\x01YYYY\x01";
+const char* const VYNDateTime::kTimeTemplate =
+    "\x01hh\x01:\x01"
+    "0m\x01:\x01"
+    "0s\x01";
+const char* const VYNDateTime::kDateTemplate =
+    "\x01M\x01/\x01"
+    "0D\x01/\x01YYYY\x01";
 const char* const VYNDateTime::kHttpDateTemplate =
-    "\x01" "ADW\x01, \x01" "0D\x01 \x01" "AMN\x01 \x01YYYY\x01 \x01hh\x01:\x01" "0m\x01:\x01"
+    "\x01"
+    "ADW\x01, \x01"
+    "0D\x01 \x01"
+    "AMN\x01 \x01YYYY\x01 \x01hh\x01:\x01"
+    "0m\x01:\x01"
     "0s\x01 \x01GMTo\x01";
 
 VYNDateTime::VYNDateTime() : day_number_(0), seconds_(0) {}
 
 VYNDateTime::VYNDateTime(uint32_t month, uint32_t day, uint32_t year, uint32_t hour,
                          uint32_t minute, uint32_t second)
-    : day_number_(VYNDayNumber(month, day, year)),
-      seconds_(hour * 3600 + minute * 60 + second) {}
+    : day_number_(VYNDayNumber(month, day, year)), seconds_(hour * 3600 + minute * 60 + second) {}
 
 VYNDateTime VYNDateTime::FromDayNumber(uint32_t day_number, uint32_t seconds) {
   VYNDateTime t;

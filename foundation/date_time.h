@@ -60,8 +60,8 @@ class VYNDateTime : public VYNObject {
   static constexpr uint32_t kSecondsPerDay = 86400;
 
   // The built-in templates shared by the tags. ^A stands for the byte 1.
-  static const char* const kTimeTemplate;      // ^Ahh^A:^A0m^A:^A0s^A            "17:05:09"
-  static const char* const kDateTemplate;      // ^AM^A/^A0D^A/^AYYYY^A           "3/07/2002"
+  static const char* const kTimeTemplate;  // ^Ahh^A:^A0m^A:^A0s^A            "17:05:09"
+  static const char* const kDateTemplate;  // ^AM^A/^A0D^A/^AYYYY^A           "3/07/2002"
   // "Thu, 07 Mar 2002 17:05:09 -0500": local time, the zone text from the standard-time bias.
   static const char* const kHttpDateTemplate;
 

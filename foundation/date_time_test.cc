@@ -40,14 +40,10 @@ TEST(VYNDateTimeTest, DayNumbers) {
     uint32_t day_number;
     uint32_t weekday;  // 1 Sunday .. 7 Saturday
   } kCases[] = {
-      {1, 1, 2000, 2451544, 7},
-      {2, 29, 2000, 2451603, 3},
-      {3, 1, 2000, 2451604, 4},
-      {3, 7, 2002, 2452340, 5},
-      {1, 1, 1970, 2440587, 5},
-      {10, 15, 1582, 2299160, 6},  // proleptic Gregorian throughout
-      {1, 1, 1600, 2305447, 7},
-      {12, 31, 9999, 5373483, 6},
+      {1, 1, 2000, 2451544, 7}, {2, 29, 2000, 2451603, 3},
+      {3, 1, 2000, 2451604, 4}, {3, 7, 2002, 2452340, 5},
+      {1, 1, 1970, 2440587, 5}, {10, 15, 1582, 2299160, 6},  // proleptic Gregorian throughout
+      {1, 1, 1600, 2305447, 7}, {12, 31, 9999, 5373483, 6},
   };
   for (const auto& c : kCases) {
     const std::string row =
@@ -86,8 +82,8 @@ TEST(VYNDateTimeTest, CalendarHelpers) {
   static const struct {
     uint32_t year;
     bool leap;
-  } kYears[] = {{1900, false}, {2000, true}, {2001, false}, {2004, true}, {2100, false},
-                {2400, true}};
+  } kYears[] = {{1900, false}, {2000, true},  {2001, false},
+                {2004, true},  {2100, false}, {2400, true}};
   for (const auto& c : kYears) {
     EXPECT_EQ(c.leap, VYNIsLeapYear(c.year)) << c.year;
     EXPECT_EQ(c.leap ? 29u : 28u, VYNDaysInMonth(2, c.year)) << c.year;
@@ -105,22 +101,20 @@ TEST(VYNDateTimeTest, Validators) {
     const char* text;
     bool valid;
   } kDates[] = {
-      {"02-29-2000", true},   {"2-29-2001", false},  {"2-29-1900", false},
-      {"1-1-1998", false},    {"1-1-1999", true},    {"12-31-9999", true},
-      {"1-1-10000", false},   {"13-1-2000", false},  {"0-1-2000", false},
-      {"4-31-2000", false},   {"4-30-2000", true},   {"4-0-2000", false},
-      {"", false},            {"1-1", false},        {"1-1-2000-1", false},
-      {"1.9-1-2000", true},   {"a-1-2000", false},   {"1-1-1e30", false},
-      {"1--2000", false},
+      {"02-29-2000", true}, {"2-29-2001", false}, {"2-29-1900", false},  {"1-1-1998", false},
+      {"1-1-1999", true},   {"12-31-9999", true}, {"1-1-10000", false},  {"13-1-2000", false},
+      {"0-1-2000", false},  {"4-31-2000", false}, {"4-30-2000", true},   {"4-0-2000", false},
+      {"", false},          {"1-1", false},       {"1-1-2000-1", false}, {"1.9-1-2000", true},
+      {"a-1-2000", false},  {"1-1-1e30", false},  {"1--2000", false},
   };
   for (const auto& c : kDates) EXPECT_EQ(c.valid, IsValidDateText(c.text)) << c.text;
   static const struct {
     const char* text;
     bool valid;
   } kTimes[] = {
-      {"23:59", true}, {"24:00", false}, {"12:60", false}, {"7:5", true},  {"0:0", true},
-      {"-1:00", false}, {"12:-1", false}, {"", false},     {"12", false}, {"1:2:3", false},
-      {"1e99:00", false},
+      {"23:59", true}, {"24:00", false}, {"12:60", false},   {"7:5", true},
+      {"0:0", true},   {"-1:00", false}, {"12:-1", false},   {"", false},
+      {"12", false},   {"1:2:3", false}, {"1e99:00", false},
   };
   for (const auto& c : kTimes) EXPECT_EQ(c.valid, IsValidTimeText(c.text)) << c.text;
 }
@@ -170,13 +164,33 @@ TEST(VYNDateTimeTest, FormatPlaceholders) {
     const char* pattern;
     const char* want;
   } kCases[] = {
-      {"\x01h\x01|\x01" "0h\x01|\x01hh\x01", "5|05|17"},
-      {"\x01m\x01|\x01" "0m\x01|\x01s\x01|\x01" "0s\x01", "5|05|9|09"},
-      {"\x01" "AMPM\x01", "PM"},
-      {"\x01MN\x01|\x01" "AMN\x01|\x01M\x01|\x01" "0M\x01", "March|Mar|3|03"},
-      {"\x01" "D\x01|\x01" "0D\x01|\x01YYYY\x01|\x01YY\x01", "7|07|2002|02"},
-      {"\x01" "DW\x01|\x01" "ADW\x01|\x01#DW\x01", "Thursday|Thu|5"},
-      {"\x01" "DY\x01|\x01" "0DY\x01|\x01WY\x01|\x01" "0WY\x01", "66|066|10|10"},
+      {"\x01h\x01|\x01"
+       "0h\x01|\x01hh\x01",
+       "5|05|17"},
+      {"\x01m\x01|\x01"
+       "0m\x01|\x01s\x01|\x01"
+       "0s\x01",
+       "5|05|9|09"},
+      {"\x01"
+       "AMPM\x01",
+       "PM"},
+      {"\x01MN\x01|\x01"
+       "AMN\x01|\x01M\x01|\x01"
+       "0M\x01",
+       "March|Mar|3|03"},
+      {"\x01"
+       "D\x01|\x01"
+       "0D\x01|\x01YYYY\x01|\x01YY\x01",
+       "7|07|2002|02"},
+      {"\x01"
+       "DW\x01|\x01"
+       "ADW\x01|\x01#DW\x01",
+       "Thursday|Thu|5"},
+      {"\x01"
+       "DY\x01|\x01"
+       "0DY\x01|\x01WY\x01|\x01"
+       "0WY\x01",
+       "66|066|10|10"},
       {"\x01JD\x01", "2452340"},
       {"\x01GMTo\x01", "-0500"},
       {"\x01hh\x01\x01hh\x01 twice", "1717 twice"},
@@ -190,8 +204,12 @@ TEST(VYNDateTimeTest, FormatPlaceholders) {
   EXPECT_EQ("Thu, 07 Mar 2002 17:05:09 -0500", S(t.Format(VYNDateTime::kHttpDateTemplate)));
   const VYNDateTime midnight(1, 5, 2002, 0, 0, 0);
   EXPECT_EQ("00:00:00", S(midnight.Format(VYNDateTime::kTimeTemplate)));
-  EXPECT_EQ("12 AM 01", S(midnight.Format("\x01h\x01 \x01" "AMPM\x01 \x01" "0WY\x01")));
-  EXPECT_EQ("12 PM", S(VYNDateTime(1, 5, 2002, 12, 0, 0).Format("\x01h\x01 \x01" "AMPM\x01")));
+  EXPECT_EQ("12 AM 01", S(midnight.Format("\x01h\x01 \x01"
+                                          "AMPM\x01 \x01"
+                                          "0WY\x01")));
+  EXPECT_EQ("12 PM", S(VYNDateTime(1, 5, 2002, 12, 0, 0)
+                           .Format("\x01h\x01 \x01"
+                                   "AMPM\x01")));
 }
 
 TEST(VYNDateTimeTest, OffsetTextFollowsTheStandardTimeOfTheZone) {
@@ -202,7 +220,7 @@ TEST(VYNDateTimeTest, OffsetTextFollowsTheStandardTimeOfTheZone) {
       {"Asia/Kolkata", "+0530"},
       {"America/New_York", "-0500"},  // daylight saving is never applied
       {"America/St_Johns", "-0330"},
-      {"Asia/Kathmandu", "+0500"},    // +05:45: only exactly half an hour is written
+      {"Asia/Kathmandu", "+0500"},  // +05:45: only exactly half an hour is written
       {"UTC", "GMT"},
       {"Europe/London", "GMT"},
   };
@@ -241,8 +259,8 @@ TEST(VYNDateTimeTest, NowFollowsTheInstalledSource) {
     matched = now.Year() == static_cast<uint32_t>(local.tm_year + 1900) &&
               now.Month() == static_cast<uint32_t>(local.tm_mon + 1) &&
               now.Day() == static_cast<uint32_t>(local.tm_mday) &&
-              now.Seconds() == static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 +
-                                                     local.tm_sec);
+              now.Seconds() ==
+                  static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
   }
   EXPECT_TRUE(matched) << S(now.StampText());
 }

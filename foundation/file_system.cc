@@ -42,18 +42,11 @@ VYNString ParentPath(const VYNString& path) {
 
 int OpenFlags(VYNCode mode, int* lock) {
   switch (mode) {
-    case VYNFileSpecification::kReadOnly:
-      *lock = LOCK_SH;
-      return O_RDONLY;
-    case VYNFileSpecification::kWriteOnly:
-      *lock = LOCK_EX;
-      return O_WRONLY;
+    case VYNFileSpecification::kReadOnly: *lock = LOCK_SH; return O_RDONLY;
+    case VYNFileSpecification::kWriteOnly: *lock = LOCK_EX; return O_WRONLY;
     case VYNFileSpecification::kReadWrite:
-    case VYNFileSpecification::kMostAccess:
-      *lock = LOCK_EX;
-      return O_RDWR;
-    default:
-      return -1;
+    case VYNFileSpecification::kMostAccess: *lock = LOCK_EX; return O_RDWR;
+    default: return -1;
   }
 }
 

@@ -96,7 +96,8 @@ void VYNArray::Clear() {
 VYNStringArray::~VYNStringArray() { Clear(); }
 
 void VYNStringArray::Grow(uint32_t count) {
-  auto* items = static_cast<VYNString*>(VYNAllocateMemoryOrThrow(size_t{count} * sizeof(VYNString)));
+  auto* items =
+      static_cast<VYNString*>(VYNAllocateMemoryOrThrow(size_t{count} * sizeof(VYNString)));
   for (uint32_t i = 0; i < count_; ++i) {
     new (items + i) VYNString(std::move(items_[i]));
     items_[i].~VYNString();

@@ -102,7 +102,7 @@ class VYNStringSplit : public VYNObject {
 // A name and its 32-bit hash. Names are compared by hash.
 class VYNIdentifier : public VYNObject {
  public:
-  VYNIdentifier();  // empty name
+  VYNIdentifier();                                                     // empty name
   VYNIdentifier(const VYNString& name, bool case_insensitive = true);  // NOLINT
   VYNIdentifier(const char* name, bool case_insensitive = true);       // NOLINT
 

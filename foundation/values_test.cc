@@ -114,11 +114,9 @@ TEST(VYNIdentifierTest, Hash) {
     const char* name;
     uint32_t hash;
   } kCases[] = {
-      {"abc", 899311407u},
-      {"", 4294967295u},
+      {"abc", 899311407u},    {"", 4294967295u},
       {"\x1c", ~0x14045C4Fu},  // the first byte indexes the table directly: the changed entries
-      {"(", ~0x35B5A9FAu},
-      {"\xb1", ~0xBC66B31Au},
+      {"(", ~0x35B5A9FAu},    {"\xb1", ~0xBC66B31Au},
       {"a", ~0x3AB551CEu},  // an unchanged CRC-32 entry (T[0x61])
   };
   for (const auto& c : kCases) {

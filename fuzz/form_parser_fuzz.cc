@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::server::Target target;
   if (host::server::ParseTarget(text, &target).ok()) {
     // An accepted path never holds a step upwards or a NUL.
-    if (target.path.find("/../") != std::string::npos || target.path.find('\0') != std::string::npos) {
+    if (target.path.find("/../") != std::string::npos ||
+        target.path.find('\0') != std::string::npos) {
       __builtin_trap();
     }
   }

@@ -21,9 +21,9 @@ using host::store::Value;
 
 const std::vector<Field>& Fields() {
   static const std::vector<Field> fields = {
-      {"Name", 0x02060019, "c1"},  {"Display", 0x02010000, "c2"}, {"Votes", 0x00020000, "c3"},
-      {"Price", 0x00050004, "c4"}, {"Email Address", 0x02060082, "c5"},
-      {"Ratio", 0x00040000, "c6"}, {"a", 0x00060000, "c7"},
+      {"Name", 0x02060019, "c1"},  {"Display", 0x02010000, "c2"},       {"Votes", 0x00020000, "c3"},
+      {"Price", 0x00050004, "c4"}, {"Email Address", 0x02060082, "c5"}, {"Ratio", 0x00040000, "c6"},
+      {"a", 0x00060000, "c7"},
   };
   return fields;
 }

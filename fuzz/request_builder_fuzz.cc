@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view line = NextLine(&rest);
   size_t space = line.find(' ');
   fields.method = line.substr(0, space);
-  std::string_view target = space == std::string_view::npos ? std::string_view()
-                                                             : line.substr(space + 1);
+  std::string_view target =
+      space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
   fields.target = target.substr(0, target.find(' '));  // the version after it is not needed
   // Header fields up to an empty line; the rest is the body.
   while (!rest.empty()) {
@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (field.empty()) break;
     size_t colon = field.find(':');
     std::string_view name = field.substr(0, colon);
-    std::string_view value = colon == std::string_view::npos ? std::string_view()
-                                                             : field.substr(colon + 1);
+    std::string_view value =
+        colon == std::string_view::npos ? std::string_view() : field.substr(colon + 1);
     fields.headers.push_back({std::string(name), std::string(value)});
   }
   fields.body = rest;

@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "host/log.h"
-
 #include "host/server/request_builder.h"
 
 #ifdef VYN_HAVE_TOML
@@ -17,12 +16,30 @@ namespace host {
 namespace {
 
 // Every key the file may hold, top level and in each table kind. A key not listed is refused.
-const char* const kTopKeys[] = {
-    "site", "data", "listen", "module", "https_listen", "tls_certificate", "tls_key",
-    "redirect_to_https", "access_log", "error_log", "log_level", "hostname_lookups",
-    "admin_password", "trusted_proxies", "trusted_origins", "max_value_bytes",
-    "cookie_http_only", "cookie_same_site", "virtual_host", "workers", "max_include_depth",
-    "error_template", "region", "data_source"};
+const char* const kTopKeys[] = {"site",
+                                "data",
+                                "listen",
+                                "module",
+                                "https_listen",
+                                "tls_certificate",
+                                "tls_key",
+                                "redirect_to_https",
+                                "access_log",
+                                "error_log",
+                                "log_level",
+                                "hostname_lookups",
+                                "admin_password",
+                                "trusted_proxies",
+                                "trusted_origins",
+                                "max_value_bytes",
+                                "cookie_http_only",
+                                "cookie_same_site",
+                                "virtual_host",
+                                "workers",
+                                "max_include_depth",
+                                "error_template",
+                                "region",
+                                "data_source"};
 const char* const kRegionKeys[] = {"name", "prefixes"};
 const char* const kDataSourceKeys[] = {"name", "kind", "location"};
 
@@ -36,8 +53,8 @@ Status OnlyKnownKeys(const toml::table& table, const char* const (&known)[N], co
   for (const auto& [key, node] : table) {
     std::string_view k = key.str();
     if (std::find(std::begin(known), std::end(known), k) == std::end(known)) {
-      return Status::Invalid(std::string("configuration: unknown key \"") + std::string(k) +
-                             "\"" + where);
+      return Status::Invalid(std::string("configuration: unknown key \"") + std::string(k) + "\"" +
+                             where);
     }
   }
   return Status::Ok();
@@ -74,7 +91,8 @@ Status LoadConfigFile(const std::filesystem::path& file, Config* config) {
   auto flag = [&](const char* key, bool* out) -> Status {
     if (auto node = table[key]) {
       auto v = node.value_exact<bool>();
-      if (!v) return Status::Invalid(std::string("configuration: ") + key + " must be true or false");
+      if (!v)
+        return Status::Invalid(std::string("configuration: ") + key + " must be true or false");
       *out = *v;
     }
     return Status::Ok();
@@ -94,7 +112,8 @@ Status LoadConfigFile(const std::filesystem::path& file, Config* config) {
                     std::vector<std::string>* out) -> Status {
     if (!node) return Status::Ok();
     auto* arr = node.as_array();
-    if (arr == nullptr) return Status::Invalid(std::string("configuration: ") + key + " must be a list");
+    if (arr == nullptr)
+      return Status::Invalid(std::string("configuration: ") + key + " must be a list");
     out->clear();
     for (auto& item : *arr) {
       auto v = item.value<std::string>();
@@ -115,11 +134,12 @@ Status LoadConfigFile(const std::filesystem::path& file, Config* config) {
   };
   st = path("site", &config->site_folder);
   if (st.ok()) st = path("data", &config->data_folder);
-  if (st.ok()) st = address("listen", &config->listen_plain, &config->listen_address,
-                            &config->listen_port);
+  if (st.ok())
+    st = address("listen", &config->listen_plain, &config->listen_address, &config->listen_port);
   if (st.ok()) st = text("module", &config->module_path);
-  if (st.ok()) st = address("https_listen", &config->listen_https, &config->https_address,
-                            &config->https_port);
+  if (st.ok())
+    st =
+        address("https_listen", &config->listen_https, &config->https_address, &config->https_port);
   if (st.ok()) st = path("tls_certificate", &config->tls_certificate);
   if (st.ok()) st = path("tls_key", &config->tls_key);
   if (st.ok()) st = flag("redirect_to_https", &config->redirect_to_https);
@@ -144,7 +164,8 @@ Status LoadConfigFile(const std::filesystem::path& file, Config* config) {
   }
   const std::string& same_site = config->cookie_same_site;
   if (same_site != "Strict" && same_site != "Lax" && same_site != "None" && !same_site.empty()) {
-    return Status::Invalid("configuration: cookie_same_site must be \"Strict\", \"Lax\", \"None\" or \"\"");
+    return Status::Invalid(
+        "configuration: cookie_same_site must be \"Strict\", \"Lax\", \"None\" or \"\"");
   }
   int64_t max_value = static_cast<int64_t>(config->max_value_bytes);
   int64_t workers = static_cast<int64_t>(config->workers);
@@ -158,7 +179,8 @@ Status LoadConfigFile(const std::filesystem::path& file, Config* config) {
   config->max_include_depth = static_cast<int>(depth);
   if (auto node = table["region"]) {
     auto* regions = node.as_array();
-    if (regions == nullptr) return Status::Invalid("configuration: region must be [[region]] tables");
+    if (regions == nullptr)
+      return Status::Invalid("configuration: region must be [[region]] tables");
     for (auto& item : *regions) {
       auto* t = item.as_table();
       if (t == nullptr) return Status::Invalid("configuration: [[region]] must be tables");
@@ -202,16 +224,16 @@ Status CheckConfig(const Config& config) {
   Status st = ParseLogLevel(config.log_level, &level);
   if (!st.ok()) return Status::Invalid("configuration: " + st.message());
   bool has_tls_files = !config.tls_certificate.empty() || !config.tls_key.empty();
-  if (config.listen_https &&
-      (config.tls_certificate.empty() || config.tls_key.empty())) {
+  if (config.listen_https && (config.tls_certificate.empty() || config.tls_key.empty())) {
     return Status::Invalid("configuration: https_listen needs tls_certificate and tls_key");
   }
   if (has_tls_files && !config.listen_https) {
     return Status::Invalid("configuration: tls_certificate and tls_key need https_listen");
   }
   if (!config.listen_plain && !config.listen_https) {
-    return Status::Invalid("configuration: listen is \"\" and there is no https_listen: "
-                           "nothing to listen on");
+    return Status::Invalid(
+        "configuration: listen is \"\" and there is no https_listen: "
+        "nothing to listen on");
   }
   if (config.redirect_to_https && !config.listen_https) {
     return Status::Invalid("configuration: redirect_to_https needs https_listen");
@@ -223,7 +245,8 @@ Status ParseListen(const std::string& text, std::string* address, uint16_t* port
   size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return Status::Invalid("listen must be HOST:PORT");
   std::string host = text.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   unsigned value = 0;
   const char* begin = text.data() + colon + 1;
   const char* end = text.data() + text.size();
@@ -245,7 +268,8 @@ Status PrepareFolders(Config* config, bool create) {
   if (config->data_folder.empty()) return Status::Invalid("no data folder given");
   if (create) {
     std::filesystem::create_directories(config->data_folder / "files", ec);
-    if (ec) return Status::IoError("cannot create " + config->data_folder.string() + ": " + ec.message());
+    if (ec)
+      return Status::IoError("cannot create " + config->data_folder.string() + ": " + ec.message());
     config->data_folder = std::filesystem::canonical(config->data_folder, ec);
   } else {
     config->data_folder = std::filesystem::weakly_canonical(config->data_folder, ec);

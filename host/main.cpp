@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "host/bridge/form.h"
 #include "host/config.h"
 #include "host/instance.h"
-#include "host/bridge/form.h"
 #include "host/log.h"
 #include "host/page/status_page.h"
 #include "host/server/server.h"
@@ -54,8 +54,10 @@ const char kUsage[] =
     "  --site DIR          the site folder: .html/.htm files are pages, others static files\n"
     "  --data DIR          the data folder (store, preferences, module files); created when\n"
     "                      missing, never inside the site (default for render: ./data)\n"
-    "  --module PATH       the module to load (default: " VYN_INSTALLED_MODULE " beside\n"
-    "                      an installed vynhost, else " VYN_DEFAULT_MODULE ");\n"
+    "  --module PATH       the module to load (default: " VYN_INSTALLED_MODULE
+    " beside\n"
+    "                      an installed vynhost, else " VYN_DEFAULT_MODULE
+    ");\n"
     "                      --module none runs without one\n"
     "  --config FILE       a TOML configuration file (site, data, listen, module,\n"
     "                      https_listen, tls_certificate, tls_key, redirect_to_https,\n"
@@ -225,12 +227,13 @@ int Check(host::Config config) {
   }
   if (!st.ok()) return Fail(st.message());
   std::printf("ok: %s\n", config.module_path.empty() ? "configuration (no module)"
-                                                    : "configuration and module");
+                                                     : "configuration and module");
   return 0;
 }
 
 void PrintResponse(const host::bridge::Response& r, bool state) {
-  std::string reason = r.reason.empty() ? std::string(host::page::ReasonPhrase(r.status)) : r.reason;
+  std::string reason =
+      r.reason.empty() ? std::string(host::page::ReasonPhrase(r.status)) : r.reason;
   std::cout << "HTTP/1.1 " << r.status << " " << reason << "\r\n";
   std::cout << "Content-Type: " << r.content_type << "\r\n";
   for (const auto& h : r.headers) std::cout << h.name << ": " << h.value << "\r\n";
@@ -239,7 +242,8 @@ void PrintResponse(const host::bridge::Response& r, bool state) {
     std::cout << "\n--- page variables\n";
     for (const auto& v : r.page_variables) std::cout << v.name << "=" << v.value << "\n";
     std::cout << "--- errors\n";
-    for (const auto& e : r.errors) std::cout << e.tag << ": " << e.message << " / " << e.explanation << "\n";
+    for (const auto& e : r.errors)
+      std::cout << e.tag << ": " << e.message << " / " << e.explanation << "\n";
     std::cout << "--- mails\n";
     for (const auto& m : r.mails) {
       std::cout << "to " << m.to << " via " << m.server << ": " << m.subject
@@ -291,8 +295,8 @@ int main(int argc, char** argv) {
     host::bridge::Response response;
     instance->processor()->Handle(req, &response);
     // The cookies as a browser would receive them from `serve`.
-    host::server::ApplyCookiePolicy({a.config.cookie_http_only, a.config.cookie_same_site},
-                                    false, &response.headers);
+    host::server::ApplyCookiePolicy({a.config.cookie_http_only, a.config.cookie_same_site}, false,
+                                    &response.headers);
     PrintResponse(response, a.state);
     return response.status < 400 ? 0 : 1;
   }
@@ -325,8 +329,9 @@ int main(int argc, char** argv) {
   };
   std::string where;
   if (options.plain) where += " at " + url("http", options.address, server.port());
-  if (options.https) where += (where.empty() ? " at " : " and ") +
-                              url("https", options.https_address, server.https_port());
+  if (options.https)
+    where += (where.empty() ? " at " : " and ") +
+             url("https", options.https_address, server.https_port());
   std::printf("vynhost: serving %s%s\n", a.config.site_folder.c_str(), where.c_str());
   std::fflush(stdout);
   host::LogLine("vynhost " VYN_VERSION ": serving " + a.config.site_folder.string() + where);

@@ -1,10 +1,10 @@
 // Operating the vynhost binary as a site owner does: `vynhost check` on good and bad
 // configurations, --version, and a server whose logs are rotated (renamed, then SIGHUP) while it
 // answers requests.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,14 +50,17 @@ TEST(OpsTest, VersionAndCheck) {
   std::filesystem::path d = dir.path();
   testing::WriteFile(d / "site" / "index.html", "hello");
   ASSERT_EQ(0, std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1"
-                            " -nodes -days 2 -subj /CN=127.0.0.1 -keyout " + (d / "k.pem").string() +
-                            " -out " + (d / "c.pem").string() + " >/dev/null 2>&1").c_str()));
-  testing::WriteFile(d / "bad.key", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
-  std::string folders = "site = \"" + (d / "site").string() + "\"\ndata = \"" +
-                        (d / "data").string() + "\"\n";
+                            " -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
+                            (d / "k.pem").string() + " -out " + (d / "c.pem").string() +
+                            " >/dev/null 2>&1")
+                               .c_str()));
+  testing::WriteFile(d / "bad.key",
+                     "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+  std::string folders =
+      "site = \"" + (d / "site").string() + "\"\ndata = \"" + (d / "data").string() + "\"\n";
   std::string base = folders + "module = \"" + VYN_ANNEX_MODULE + "\"\n";
-  std::string tls = "https_listen = \"127.0.0.1:0\"\ntls_certificate = \"" + (d / "c.pem").string() +
-                    "\"\n";
+  std::string tls =
+      "https_listen = \"127.0.0.1:0\"\ntls_certificate = \"" + (d / "c.pem").string() + "\"\n";
   static const struct {
     const char* name;
     std::string text;
@@ -75,15 +78,16 @@ TEST(OpsTest, VersionAndCheck) {
       {"unknown key word", base + "hostname_lookup = true\n", "unknown key \"hostname_lookup\""},
       {"no site", "site = \"/nonexistent/site\"\ndata = \"/tmp/x\"\n", "no site folder"},
       {"data inside the site",
-       "site = \"" + (d / "site").string() + "\"\ndata = \"" + (d / "site" / "data").string() + "\"\n",
+       "site = \"" + (d / "site").string() + "\"\ndata = \"" + (d / "site" / "data").string() +
+           "\"\n",
        "must not be inside the site"},
       {"no module", folders + "module = \"/nonexistent/libannex.so\"\n", "libannex.so"},
       {"not TOML", base + "listen = [\n", "configuration"},
   };
   for (const auto& c : kCases) {
     testing::WriteFile(d / "vynhost.toml", c.text);
-    out = RunCommand(std::string(VYN_HOST_BINARY) + " check --config " + (d / "vynhost.toml").string(),
-                     &status);
+    out = RunCommand(
+        std::string(VYN_HOST_BINARY) + " check --config " + (d / "vynhost.toml").string(), &status);
     bool good = std::string(c.message).rfind("ok", 0) == 0;
     EXPECT_EQ(good ? 0 : 2, status) << c.name << ": " << out;
     EXPECT_NE(std::string::npos, out.find(c.message)) << c.name << ": " << out;
@@ -115,7 +119,8 @@ class ServeProcess {
     if (out != nullptr && fgets(line, sizeof line, out) != nullptr) {
       std::string text = line;
       size_t colon = text.rfind(':');
-      if (colon != std::string::npos) port_ = static_cast<uint16_t>(std::atoi(text.c_str() + colon + 1));
+      if (colon != std::string::npos)
+        port_ = static_cast<uint16_t>(std::atoi(text.c_str() + colon + 1));
     }
     if (out != nullptr) fclose(out);
   }
@@ -137,8 +142,8 @@ class ServeProcess {
 };
 
 // Requests answered on one keep-alive connection until told to stop; counts the answers.
-void Fetch(uint16_t port, const std::string& target, std::atomic<bool>* stop, std::atomic<int>* done,
-           std::string* last_body) {
+void Fetch(uint16_t port, const std::string& target, std::atomic<bool>* stop,
+           std::atomic<int>* done, std::string* last_body) {
   asio::io_context ioc;
   beast::tcp_stream stream(ioc);
   stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));

@@ -14,16 +14,19 @@ using testing::RunCommand;
 
 TEST(RenderCommandTest, ArgumentsCookiesCgiAndCredentials) {
   testing::TempDir dir;
-  testing::WriteFile(dir.path() / "site" / "p.html",
-                     "<probeTag mode=request cgi=REMOTE_ADDR cgi=REMOTE_USER cgi=AUTH_TYPE cgi=X_EXTRA>"
-                     "<probeTag mode=args>");
+  testing::WriteFile(
+      dir.path() / "site" / "p.html",
+      "<probeTag mode=request cgi=REMOTE_ADDR cgi=REMOTE_USER cgi=AUTH_TYPE cgi=X_EXTRA>"
+      "<probeTag mode=args>");
   testing::WriteFile(dir.path() / "site" / "fail.html", "<probeTag mode=fail code=VNAu>");
-  std::string base = std::string(VYN_HOST_BINARY) + " render --site " + (dir.path() / "site").string() +
-                     " --data " + (dir.path() / "data").string() + " --module " + VYN_PROBE_MODULE;
+  std::string base = std::string(VYN_HOST_BINARY) + " render --site " +
+                     (dir.path() / "site").string() + " --data " + (dir.path() / "data").string() +
+                     " --module " + VYN_PROBE_MODULE;
   int status = -1;
-  std::string out = RunCommand(base + " '/p.html?a=1' --arg a=2 --arg b= --cookie c=yum"
-                                      " --cgi X_EXTRA=x --remote-addr 10.0.0.9"
-                                      " --user ann --password 'pw d' 2>/dev/null",
+  std::string out = RunCommand(base +
+                                   " '/p.html?a=1' --arg a=2 --arg b= --cookie c=yum"
+                                   " --cgi X_EXTRA=x --remote-addr 10.0.0.9"
+                                   " --user ann --password 'pw d' 2>/dev/null",
                                &status);
   EXPECT_EQ(0, status);
   EXPECT_EQ(0u, out.find("HTTP/1.1 200 OK\r\n")) << out;
@@ -36,9 +39,9 @@ TEST(RenderCommandTest, ArgumentsCookiesCgiAndCredentials) {
   EXPECT_EQ(0u, out.find("HTTP/1.1 403 Forbidden\r\n")) << out;
   out = RunCommand(std::string(VYN_HOST_BINARY) + " --help", &status);
   EXPECT_EQ(0, status);
-  for (const char* flag : {"--site", "--data", "--module", "--config", "--listen", "--workers",
-                           "--quiet", "--method", "--arg", "--cookie", "--cgi", "--remote-addr",
-                           "--user", "--password", "--state"}) {
+  for (const char* flag :
+       {"--site", "--data", "--module", "--config", "--listen", "--workers", "--quiet", "--method",
+        "--arg", "--cookie", "--cgi", "--remote-addr", "--user", "--password", "--state"}) {
     EXPECT_NE(std::string::npos, out.find(flag)) << flag << " is not documented";
   }
 }

@@ -43,7 +43,8 @@ VYNCode DatabaseCycle::Begin(const VYNString& database_name, const FieldDefiniti
   }
   opened_ = true;
 
-  if (db_.FieldCount(&handle_) == 0) return CreateSchema(database_name, fields, field_count, open_mode);
+  if (db_.FieldCount(&handle_) == 0)
+    return CreateSchema(database_name, fields, field_count, open_mode);
   return VYN_OK;
 }
 

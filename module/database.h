@@ -42,8 +42,8 @@ class DatabaseCycle {
   // has no fields yet, creates them (close, open in the defining mode, add the fields, close,
   // open in open_mode). Returns 0, or VGen after reporting one of the shared errors; any open
   // or add that fails while the fields are made is "The database could not be created.".
-  VYNCode Begin(const VYNString& database_name, const FieldDefinition* fields,
-                uint32_t field_count, uint32_t open_mode = VYN_OPEN_NORMAL);
+  VYNCode Begin(const VYNString& database_name, const FieldDefinition* fields, uint32_t field_count,
+                uint32_t open_mode = VYN_OPEN_NORMAL);
 
   const DatabaseHost& db() const { return db_; }
   DatabaseHandle* handle() { return &handle_; }

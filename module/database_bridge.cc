@@ -28,14 +28,13 @@ uint32_t DatabaseHost::CountOf(VYNCode selector, DatabaseHandle* handle) const {
   return count;
 }
 
-VYNCode DatabaseHost::NamedOnHandle(VYNCode selector, DatabaseHandle* handle,
-                                    const VYNString& name, bool copy, uint32_t* word) const {
+VYNCode DatabaseHost::NamedOnHandle(VYNCode selector, DatabaseHandle* handle, const VYNString& name,
+                                    bool copy, uint32_t* word) const {
   InText in(name, copy);
   return Call(selector, Slot(handle), in.bytes(), in.size(), 0, 0, Slot(word));
 }
 
-VYNCode DatabaseHost::RecordNumber(VYNCode selector, DatabaseHandle* handle,
-                                   int32_t number) const {
+VYNCode DatabaseHost::RecordNumber(VYNCode selector, DatabaseHandle* handle, int32_t number) const {
   uint32_t size = sizeof(number);
   uint32_t type = VYN_VALUE_SIGNED;
   return Call(selector, Slot(handle), Slot(&number), Slot(&size), 0, 0, Slot(&type));
@@ -182,8 +181,8 @@ VYNString DatabaseHost::GetText(DatabaseHandle* handle, const VYNString& field,
   InText name(field, false);
   OutText out(capacity);
   uint32_t type = VYN_VALUE_TEXT;
-  VYNCode result = Call(VYN_VFGV, Slot(handle), name.bytes(), name.size(), out.buffer(),
-                        out.size(), Slot(&type));
+  VYNCode result = Call(VYN_VFGV, Slot(handle), name.bytes(), name.size(), out.buffer(), out.size(),
+                        Slot(&type));
   if (result == VYN_VBtS) {
     out.Grow();
     type = VYN_VALUE_TEXT;

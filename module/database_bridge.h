@@ -28,7 +28,7 @@ class DatabaseHost {
 
   // ---- database system
   VYNCode Start(const VYNString& connection) const;  // VIni; an empty text sends no text
-  VYNCode End() const;                                // VTrm
+  VYNCode End() const;                               // VTrm
 
   // ---- databases
   VYNCode Open(const VYNString& name, uint32_t mode, DatabaseHandle* handle) const;  // VDOp
@@ -68,12 +68,12 @@ class DatabaseHost {
 
   // ---- search and cursor
   VYNCode Search(DatabaseHandle* handle, const VYNString& expression) const;  // VSEc
-  uint32_t SearchResultCount(DatabaseHandle* handle) const;  // VSRC; 0 on failure
-  VYNCode ClearSearch(DatabaseHandle* handle) const;         // VSCl
-  VYNCode MoveFirst(DatabaseHandle* handle) const;           // VMFR
-  VYNCode MoveLast(DatabaseHandle* handle) const;            // VMLR
-  VYNCode MovePrevious(DatabaseHandle* handle) const;        // VMPR; VBOF before the first
-  VYNCode MoveNext(DatabaseHandle* handle) const;            // VMNR; VEOF past the last
+  uint32_t SearchResultCount(DatabaseHandle* handle) const;                   // VSRC; 0 on failure
+  VYNCode ClearSearch(DatabaseHandle* handle) const;                          // VSCl
+  VYNCode MoveFirst(DatabaseHandle* handle) const;                            // VMFR
+  VYNCode MoveLast(DatabaseHandle* handle) const;                             // VMLR
+  VYNCode MovePrevious(DatabaseHandle* handle) const;            // VMPR; VBOF before the first
+  VYNCode MoveNext(DatabaseHandle* handle) const;                // VMNR; VEOF past the last
   VYNCode MoveTo(DatabaseHandle* handle, int32_t number) const;  // VMTR
   VYNCode Skip(DatabaseHandle* handle, uint32_t count) const;    // VMJp
 
@@ -82,11 +82,11 @@ class DatabaseHost {
                VYNSlot a5 = 0, VYNSlot a6 = 0) const;
   VYNCode OnHandle(VYNCode selector, DatabaseHandle* handle) const;
   uint32_t CountOf(VYNCode selector, DatabaseHandle* handle) const;
-  VYNCode NamedOnHandle(VYNCode selector, DatabaseHandle* handle, const VYNString& name,
-                        bool copy, uint32_t* word) const;
+  VYNCode NamedOnHandle(VYNCode selector, DatabaseHandle* handle, const VYNString& name, bool copy,
+                        uint32_t* word) const;
   VYNCode RecordNumber(VYNCode selector, DatabaseHandle* handle, int32_t number) const;
-  VYNCode SetValue(DatabaseHandle* handle, const VYNString& field, const void* value,
-                   uint32_t size, uint32_t type) const;
+  VYNCode SetValue(DatabaseHandle* handle, const VYNString& field, const void* value, uint32_t size,
+                   uint32_t type) const;
   bool GetValue(DatabaseHandle* handle, const VYNString& field, void* value, uint32_t size,
                 uint32_t type) const;
 

@@ -57,8 +57,8 @@ TEST(DatabaseCycleTest, ConnectionTextOnlyWhenAllThreeParametersAreGiven) {
 
   FakeHost all;
   all.db_field_count = 2;
-  all.parameters = {{"odbcDataSource", {"Members"}}, {"odbcUsername", {"web"}},
-                    {"odbcPassword", {"s3cret"}}};
+  all.parameters = {
+      {"odbcDataSource", {"Members"}}, {"odbcUsername", {"web"}}, {"odbcPassword", {"s3cret"}}};
   RunCycle(all);
   ASSERT_EQ(1u, all.calls[3].texts.size());
   EXPECT_EQ("Members,web,s3cret", all.calls[3].texts[0]);

@@ -24,8 +24,7 @@ VYNDecimal DecimalParameter(const Host& host, const VYNIdentifier& name, uint32_
 // The field's text (first buffer 32 bytes, one retry at the size the host asks for) read under
 // the given precision and scale; no value when the read fails.
 VYNDecimal DecimalField(const DatabaseHost& database, DatabaseHandle* handle,
-                        const VYNString& field,
-                        int32_t precision = VYNDecimal::kDefaultPrecision,
+                        const VYNString& field, int32_t precision = VYNDecimal::kDefaultPrecision,
                         int32_t scale = VYNDecimal::kDefaultScale);
 
 }  // namespace module

@@ -27,8 +27,7 @@ TEST(DecimalReadersTest, TagParameter) {
       {"points", 0, "2.345"},  // read at the default's scale 2, keeping its rounding digit
       {"points", 1, "0"},      // a second point reads as zero
       {"points", 2, "7.5"},    // no third occurrence: the default
-      {"absent", 0, "7.5"},
-      {"bad", 0, ""},          // bad text is no value, not the default
+      {"absent", 0, "7.5"},   {"bad", 0, ""},  // bad text is no value, not the default
       {"empty", 0, ""},
   };
   for (const auto& c : kCases) {
@@ -45,8 +44,8 @@ struct FieldHost {
   bool always_too_small = false;
   std::vector<uint32_t> capacities;
 
-  static VYNCode Callback(void* user_data, VYNCode selector, VYNSlot, VYNSlot, VYNSlot,
-                          VYNSlot a4, VYNSlot a5, VYNSlot) {
+  static VYNCode Callback(void* user_data, VYNCode selector, VYNSlot, VYNSlot, VYNSlot, VYNSlot a4,
+                          VYNSlot a5, VYNSlot) {
     FieldHost* self = static_cast<FieldHost*>(user_data);
     if (selector != VYN_VFGV) return VYN_VUnF;
     uint32_t* size = reinterpret_cast<uint32_t*>(a5);

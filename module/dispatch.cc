@@ -57,12 +57,8 @@ VYNCode Dispatch(const VYNRequestContext* context, const TagTable& table) {
       // From here on every block comes from the host and goes back to it.
       VYNSetAllocationHooks(context->allocate, context->free);
       return Initialise(host, table);
-    case VYN_VTag:
-      result = RunTag(host, table, &output);
-      break;
-    case VYN_VAct:
-      result = RunAction(host, table, &output);
-      break;
+    case VYN_VTag: result = RunTag(host, table, &output); break;
+    case VYN_VAct: result = RunAction(host, table, &output); break;
     case VYN_VGPr:
       output = BuildPreferencesForm(host, table);
       result = VYN_OK;
@@ -71,10 +67,8 @@ VYNCode Dispatch(const VYNRequestContext* context, const TagTable& table) {
       ApplyPreferencesForm(host, table);
       result = VYN_OK;
       break;
-    case VYN_VTrm:
-      return VYN_OK;
-    default:
-      return VYN_VUnF;
+    case VYN_VTrm: return VYN_OK;
+    default: return VYN_VUnF;
   }
   host.WriteOutput(output);  // its result does not change the message's
   return result;

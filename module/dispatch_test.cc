@@ -140,8 +140,12 @@ TEST_F(DispatchTest, TagsRouteByCaseInsensitiveName) {
     const char* name;
     const char* handler;  // "" when no handler runs
   } kCases[] = {
-      {"vynAuthenticateDB", "auth"}, {"VYNGUESTBOOKDB", "guestbook"}, {"vynpoll", "poll"},
-      {"VynQuiz", "quiz"},           {"vynQuizz", ""},                {"", ""},
+      {"vynAuthenticateDB", "auth"},
+      {"VYNGUESTBOOKDB", "guestbook"},
+      {"vynpoll", "poll"},
+      {"VynQuiz", "quiz"},
+      {"vynQuizz", ""},
+      {"", ""},
   };
   for (const auto& c : kCases) {
     ran_.clear();
@@ -155,8 +159,8 @@ TEST_F(DispatchTest, OnlyExactlyNoDisablesATag) {
   static const struct {
     const char* preference;  // nullptr: none stored
     bool runs;
-  } kCases[] = {{nullptr, true}, {"no", false}, {"No", true}, {"NO", true}, {"yes", true},
-                {"", true}};
+  } kCases[] = {{nullptr, true}, {"no", false}, {"No", true},
+                {"NO", true},    {"yes", true}, {"", true}};
   host_.tag_name = "VYNPOLL";
   g_append = "x";
   for (const auto& c : kCases) {

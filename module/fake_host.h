@@ -47,15 +47,15 @@ class FakeHost {
   std::string resolved_path;     // written back at VRCP; VNAu when empty
   std::string virtual_host = "www.example.test";
   std::string files_folder = "/srv/vyn/files";
-  VYNCode fail_selector = 0;     // this selector answers VGen
-  bool always_too_small = false; // every out-text answers VBtS, even after growing
+  VYNCode fail_selector = 0;      // this selector answers VGen
+  bool always_too_small = false;  // every out-text answers VBtS, even after growing
 
   // Database answers: results consumed in order per selector (then 0); VFCt's count.
   std::map<VYNCode, std::vector<VYNCode>> db_results;
   uint32_t db_field_count = 0;
-  std::string db_name;                                   // VDNm, when not empty
+  std::string db_name;                                      // VDNm, when not empty
   std::vector<std::pair<std::string, uint32_t>> db_fields;  // VFII by index: name, descriptor
-  std::map<std::string, std::string> db_texts;           // VFGV text reads of these fields
+  std::map<std::string, std::string> db_texts;              // VFGV text reads of these fields
 
   // Observations.
   std::vector<Call> calls;
@@ -143,21 +143,13 @@ class FakeHost {
         output.append(reinterpret_cast<const char*>(a1), n);
         return VYN_OK;
       }
-      case VYN_VWtL:
-        In(a1, a2, call);
-        return VYN_OK;
-      case VYN_VSEI:
-        errors.emplace_back(In(a1, a2, call), In(a3, a4, call));
-        return VYN_OK;
+      case VYN_VWtL: In(a1, a2, call); return VYN_OK;
+      case VYN_VSEI: errors.emplace_back(In(a1, a2, call), In(a3, a4, call)); return VYN_OK;
       case VYN_VRMN:
       case VYN_VRMV:
       case VYN_VRMA:
-      case VYN_VRVt:
-        registered[CodeText(selector)] = In(a1, a2, call);
-        return VYN_OK;
-      case VYN_VRfT:
-        tags.emplace_back(In(a1, a2, call), call->word);
-        return VYN_OK;
+      case VYN_VRVt: registered[CodeText(selector)] = In(a1, a2, call); return VYN_OK;
+      case VYN_VRfT: tags.emplace_back(In(a1, a2, call), call->word); return VYN_OK;
       case VYN_VRfA: {
         uint32_t* word = reinterpret_cast<uint32_t*>(a2);
         char* buffer = reinterpret_cast<char*>(a1);
@@ -173,20 +165,16 @@ class FakeHost {
         }
         return VYN_OK;
       }
-      case VYN_VTag:
-        return Out(a1, a2, tag_name, call);
-      case VYN_VTBd:
-        return Out(a1, a2, body, call);
-      case VYN_VAct:
-        return Out(a1, a2, action_name, call);
+      case VYN_VTag: return Out(a1, a2, tag_name, call);
+      case VYN_VTBd: return Out(a1, a2, body, call);
+      case VYN_VAct: return Out(a1, a2, action_name, call);
       case VYN_VTPm: {
         auto it = parameters.find(In(a1, a2, call));
         if (it == parameters.end() || call->word >= it->second.size()) return VYN_VNtF;
         return Out(a3, a4, it->second[call->word], call);
       }
       case VYN_VFAr:
-      case VYN_VPAr:
-        return Lookup(form, In(a1, a2, call), a3, a4, call);
+      case VYN_VPAr: return Lookup(form, In(a1, a2, call), a3, a4, call);
       case VYN_VFAI: {
         if (call->word >= positional_form.size()) return VYN_VNtF;
         const auto& [name, value] = positional_form[call->word];
@@ -194,27 +182,21 @@ class FakeHost {
         VYNCode b = Out(a3, a4, value, call);
         return a != VYN_OK ? a : b;
       }
-      case VYN_VCGI:
-        return Lookup(cgi, In(a1, a2, call), a3, a4, call);
-      case VYN_VGCk:
-        return Lookup(cookies, In(a1, a2, call), a3, a4, call);
-      case VYN_VGPV:
-        return Lookup(page_vars, In(a1, a2, call), a3, a4, call);
+      case VYN_VCGI: return Lookup(cgi, In(a1, a2, call), a3, a4, call);
+      case VYN_VGCk: return Lookup(cookies, In(a1, a2, call), a3, a4, call);
+      case VYN_VGPV: return Lookup(page_vars, In(a1, a2, call), a3, a4, call);
       case VYN_VSPV: {
         std::string name = In(a1, a2, call);
         page_vars[name] = In(a3, a4, call);
         return VYN_OK;
       }
-      case VYN_VGPr:
-        return Lookup(preferences, In(a1, a2, call), a3, a4, call);
+      case VYN_VGPr: return Lookup(preferences, In(a1, a2, call), a3, a4, call);
       case VYN_VSPr: {
         std::string name = In(a1, a2, call);
         preferences[name] = In(a3, a4, call);
         return VYN_OK;
       }
-      case VYN_VRPr:
-        preferences.erase(In(a1, a2, call));
-        return VYN_OK;
+      case VYN_VRPr: preferences.erase(In(a1, a2, call)); return VYN_OK;
       case VYN_VHRS:
         call->sizes.push_back(*reinterpret_cast<const uint32_t*>(a2));
         status_digits = reinterpret_cast<const char*>(a1);
@@ -225,23 +207,18 @@ class FakeHost {
         headers.emplace_back(name, In(a3, a4, call));
         return VYN_OK;
       }
-      case VYN_VVrH:
-        return Out(a1, a2, virtual_host, call);
-      case VYN_VUPF:
-        return Out(a1, a2, files_folder, call);
+      case VYN_VVrH: return Out(a1, a2, virtual_host, call);
+      case VYN_VUPF: return Out(a1, a2, files_folder, call);
       case VYN_VRCP:
         if (resolved_path.empty()) return VYN_VNAu;
         return Out(a1, a2, resolved_path, call);
-      case VYN_VGID:
-        *reinterpret_cast<uint32_t*>(a5) = 4242;
-        return VYN_OK;
-      default:
-        return VYN_VUnF;
+      case VYN_VGID: *reinterpret_cast<uint32_t*>(a5) = 4242; return VYN_OK;
+      default: return VYN_VUnF;
     }
   }
 
-  static VYNCode HostCallback(void* user_data, VYNCode selector, VYNSlot a1, VYNSlot a2,
-                              VYNSlot a3, VYNSlot a4, VYNSlot a5) {
+  static VYNCode HostCallback(void* user_data, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot a3,
+                              VYNSlot a4, VYNSlot a5) {
     FakeHost* host = static_cast<FakeHost*>(user_data);
     Call call{selector, {}, {}, 0};
     VYNCode result = host->Answer(selector, a1, a2, a3, a4, a5, &call);
@@ -280,8 +257,7 @@ class FakeHost {
         if (*result != VYN_OK) *reinterpret_cast<uint32_t*>(a6) = 0;
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 

@@ -86,7 +86,9 @@ bool Host::ReportError(const VYNString& message, const VYNString& explanation) c
 
 // ---- registration
 
-bool Host::RegisterModuleName(const VYNString& name) const { return SendText(VYN_VRMN, name, true); }
+bool Host::RegisterModuleName(const VYNString& name) const {
+  return SendText(VYN_VRMN, name, true);
+}
 
 bool Host::RegisterModuleVersion(const VYNString& version) const {
   return SendText(VYN_VRMV, version, true);

@@ -40,10 +40,10 @@ class Host {
   bool ReportError(const VYNString& message, const VYNString& explanation) const;
 
   // ---- registration (texts are copied into exact-size blocks first)
-  bool RegisterModuleName(const VYNString& name) const;        // VRMN
-  bool RegisterModuleVersion(const VYNString& version) const;  // VRMV
-  bool RegisterModuleAuthor(const VYNString& author) const;    // VRMA
-  bool RegisterVersionUrl(const VYNString& url) const;         // VRVt
+  bool RegisterModuleName(const VYNString& name) const;           // VRMN
+  bool RegisterModuleVersion(const VYNString& version) const;     // VRMV
+  bool RegisterModuleAuthor(const VYNString& author) const;       // VRMA
+  bool RegisterVersionUrl(const VYNString& url) const;            // VRVt
   bool RegisterTag(const VYNString& name, uint32_t flags) const;  // VRfT
   // VRfA: on success *name becomes the name the host wrote back.
   bool RegisterAction(VYNString* name) const;
@@ -62,8 +62,7 @@ class Host {
                                     const VYNString& default_value) const;
   uint32_t UnsignedParameter(const VYNIdentifier& name, uint32_t option,
                              uint32_t default_value) const;
-  int32_t SignedParameter(const VYNIdentifier& name, uint32_t option,
-                          int32_t default_value) const;
+  int32_t SignedParameter(const VYNIdentifier& name, uint32_t option, int32_t default_value) const;
   bool FlagParameter(const VYNIdentifier& name, uint32_t option, bool default_value) const;
   // A parameter the tag cannot work without. When absent, reports the missing-parameter error
   // (naming the tag as the host reports it) and returns false; the tag then returns VMRP.
@@ -116,8 +115,8 @@ class Host {
                     bool copy) const;
   // A service returning one out-text: (out) or (in, out, &option).
   bool ReceiveText(VYNCode selector, uint32_t capacity, VYNString* value) const;
-  bool ReceiveNamedText(VYNCode selector, const VYNString& name, uint32_t option,
-                        bool pass_option, VYNString* value) const;
+  bool ReceiveNamedText(VYNCode selector, const VYNString& name, uint32_t option, bool pass_option,
+                        VYNString* value) const;
 
   const VYNRequestContext* context_;
 };

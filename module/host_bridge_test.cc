@@ -48,10 +48,10 @@ TEST_F(HostBridgeTest, EveryReaderRetriesWithTheSizeTheHostAskedFor) {
   const struct {
     const char* reader;
     VYNCode selector;
-    size_t out_slot;      // which size word of the call is the out-text's capacity
-    uint32_t first;       // the first buffer's capacity
-    bool number;          // the value is long_number and the reader gives back "1234"
-    uint32_t nul;         // 1 when the host asks for room for a NUL as well (VRfA)
+    size_t out_slot;  // which size word of the call is the out-text's capacity
+    uint32_t first;   // the first buffer's capacity
+    bool number;      // the value is long_number and the reader gives back "1234"
+    uint32_t nul;     // 1 when the host asks for room for a NUL as well (VRfA)
     Reader read;
   } kCases[] = {
       {"TagName", VYN_VTag, 0, 32, false, 0,
@@ -255,7 +255,10 @@ TEST_F(HostBridgeTest, ExactFitNeedsOneCall) {
 }
 
 TEST_F(HostBridgeTest, TypedParameterReaders) {
-  fake_.parameters = {{"n", {" 1,234 "}}, {"neg", {"-7"}}, {"flag", {"On"}}, {"off", {"2"}},
+  fake_.parameters = {{"n", {" 1,234 "}},
+                      {"neg", {"-7"}},
+                      {"flag", {"On"}},
+                      {"off", {"2"}},
                       {"ip", {"1.2.3.4", "10.*"}}};
   Host h = host();
   EXPECT_EQ(1234u, h.UnsignedParameter("n", 0, 9));

@@ -17,7 +17,7 @@ TEST(HtmlTextTest, LeavesNothingThatCanFormMarkupOrAHostTag) {
       {"<b>x</b>", "&lt;b&gt;x&lt;/b&gt;"},
       {"a=\"1\" b='2'", "a=&quot;1&quot; b=&#39;2&#39;"},
       {"{vynInclude file=\"x\"}", "&#123;vynInclude file=&quot;x&quot;&#125;"},
-      {"&amp;", "&amp;amp;"},  // escaped once more, never taken as already safe
+      {"&amp;", "&amp;amp;"},          // escaped once more, never taken as already safe
       {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 passes unchanged
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };

@@ -25,10 +25,12 @@ TEST(PreferencesFormTest, MatchesTheFormByteForByte) {
       "\r\n<table width=\"95%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\" align=\"center\">"
       "\r\n<tr><td colspan=\"3\">Deselect any VYN tags that should be disabled for this region."
       "<br><br></td></tr>"
-      "\r\n<tr><td width=\"33%\">" + Cell("vynAuthenticateDB", true) +
-      "</td><td width=\"33%\">" + Cell("vynGuestbookDB", false) +
-      "</td><td width=\"33%\">" + Cell("vynPoll", false) + "</td></tr>"
-      "\r\n<tr><td width=\"33%\">" + Cell("vynQuiz", true) +
+      "\r\n<tr><td width=\"33%\">" +
+      Cell("vynAuthenticateDB", true) + "</td><td width=\"33%\">" + Cell("vynGuestbookDB", false) +
+      "</td><td width=\"33%\">" + Cell("vynPoll", false) +
+      "</td></tr>"
+      "\r\n<tr><td width=\"33%\">" +
+      Cell("vynQuiz", true) +
       "</td><td width=\"33%\">&nbsp;</td><td width=\"33%\">&nbsp;</td></tr>"
       "\r\n</table>\r\n</td>\r\n</tr>\r\n</table>";
   EXPECT_EQ(want, std::string(form.CString(), form.Length()));

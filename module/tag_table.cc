@@ -19,9 +19,7 @@ const TagRow kTags[] = {
 };
 
 const TagTable kTable = {
-    kTags,
-    static_cast<uint32_t>(std::size(kTags)),
-    {"Quiz", nullptr},  // the printable grades
+    kTags, static_cast<uint32_t>(std::size(kTags)), {"Quiz", nullptr},  // the printable grades
 };
 
 }  // namespace

@@ -36,10 +36,10 @@ struct HostServices {
 
 // The module tag being processed (VTag message).
 struct TagCall {
-  std::string name;                     // as written in the page
-  std::vector<NamedValue> parameters;   // attributes in order, host tags already expanded
-  bool has_body = false;                // a container tag with its end tag
-  std::string body;                     // host tags already expanded
+  std::string name;                    // as written in the page
+  std::vector<NamedValue> parameters;  // attributes in order, host tags already expanded
+  bool has_body = false;               // a container tag with its end tag
+  std::string body;                    // host tags already expanded
 };
 
 struct CallState {
@@ -53,13 +53,13 @@ struct CallState {
 
   VYNCode message;
   const HostServices* services;
-  const Request* request;       // null for VIni / VTrm
-  Response* response;           // null for VIni / VTrm
-  const TagCall* tag = nullptr;  // VTag only
-  std::string action_name;       // VAct only: the action path requested
-  std::string region;            // region of the page (VGPr/VSPr/VRPr)
+  const Request* request;         // null for VIni / VTrm
+  Response* response;             // null for VIni / VTrm
+  const TagCall* tag = nullptr;   // VTag only
+  std::string action_name;        // VAct only: the action path requested
+  std::string region;             // region of the page (VGPr/VSPr/VRPr)
   std::string page_folder = "/";  // site path of the page's folder, ends in "/" (VRCP)
-  std::string output;            // everything VWtS wrote
+  std::string output;             // everything VWtS wrote
 
   // VIni only: where registrations are recorded, and the prefix under which the action path is
   // written back at VRfA.

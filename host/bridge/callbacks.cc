@@ -51,8 +51,7 @@ VYNCode Dispatch(CallState* s, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot
     case VYN_VRfT:
       if (!ReadInText(a1, a2, &in1)) return VYN_VUnk;
       return RegisterTag(s, in1, WordAt(a5));
-    case VYN_VRfA:
-      return RegisterAction(s, a1, a2);
+    case VYN_VRfA: return RegisterAction(s, a1, a2);
 
     // --- what the page asks ---
     case VYN_VTag:
@@ -104,15 +103,10 @@ VYNCode Dispatch(CallState* s, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlot
       return AddHeader(s, in1, in2);
 
     // --- the host itself ---
-    case VYN_VVrH:
-      return WriteOutText(a1, a2, VirtualHost(s));
-    case VYN_VUPF:
-      return WriteOutText(a1, a2, FilesFolder(s));
-    case VYN_VRCP:
-      return ResolvePath(s, a1, a2);
-    case VYN_VGID:
-      SetWord(a5, s->services ? s->services->host_id : 0);
-      return VYN_OK;
+    case VYN_VVrH: return WriteOutText(a1, a2, VirtualHost(s));
+    case VYN_VUPF: return WriteOutText(a1, a2, FilesFolder(s));
+    case VYN_VRCP: return ResolvePath(s, a1, a2);
+    case VYN_VGID: SetWord(a5, s->services ? s->services->host_id : 0); return VYN_OK;
 
     // --- region preferences ---
     case VYN_VGPr:

@@ -18,18 +18,10 @@ using store::ValueForm;
 // The form a value type tag names. False for an unknown tag.
 bool FormOf(uint32_t tag, ValueForm* form) {
   switch (tag) {
-    case VYN_VALUE_TEXT:
-      *form = ValueForm::kText;
-      return true;
-    case VYN_VALUE_SIGNED:
-      *form = ValueForm::kSigned;
-      return true;
-    case VYN_VALUE_UNSIGNED:
-      *form = ValueForm::kUnsigned;
-      return true;
-    case VYN_VALUE_FLOAT:
-      *form = ValueForm::kFloat;
-      return true;
+    case VYN_VALUE_TEXT: *form = ValueForm::kText; return true;
+    case VYN_VALUE_SIGNED: *form = ValueForm::kSigned; return true;
+    case VYN_VALUE_UNSIGNED: *form = ValueForm::kUnsigned; return true;
+    case VYN_VALUE_FLOAT: *form = ValueForm::kFloat; return true;
   }
   return false;
 }
@@ -113,10 +105,8 @@ VYNCode AnswerCount(VYNSlot slot, const Status& s, int64_t count) {
 // What a move answers when there is no such record.
 VYNCode MissingFor(VYNCode selector) {
   switch (selector) {
-    case VYN_VMPR:
-      return VYN_VBOF;
-    case VYN_VMTR:
-      return VYN_VNtF;
+    case VYN_VMPR: return VYN_VBOF;
+    case VYN_VMTR: return VYN_VNtF;
   }
   return VYN_VEOF;
 }
@@ -138,8 +128,7 @@ VYNCode Dispatch(Databases* db, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlo
       // Here "not found" is the data source.
       return s.IsNotFound() ? kCodeUnknownDataSource : DatabaseCode(s);
     }
-    case VYN_VTrm:
-      return DatabaseCode(db->End());
+    case VYN_VTrm: return DatabaseCode(db->End());
     case VYN_VDOp: {
       if (a1 == 0 || !ReadInText(a2, a3, &name)) return kCodeBadArgument;
       uint32_t mode = VYN_OPEN_NORMAL;
@@ -205,8 +194,7 @@ VYNCode Dispatch(Databases* db, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlo
       SetWord(a6, descriptor);
       return VYN_OK;
     }
-    case VYN_VRCr:
-      return DatabaseCode(db->NewRecord(h));
+    case VYN_VRCr: return DatabaseCode(db->NewRecord(h));
     case VYN_VFSV: {
       Value value;
       if (!ReadInText(a2, a3, &name) || !ReadValue(a4, a5, a6, &value)) return kCodeBadArgument;
@@ -223,17 +211,14 @@ VYNCode Dispatch(Databases* db, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlo
       if (!s.ok()) return DatabaseCode(s);
       return WriteValue(value, form, a4, a5);
     }
-    case VYN_VRAd:
-      return DatabaseCode(db->AddRecord(h));
-    case VYN_VRUp:
-      return DatabaseCode(db->UpdateRecord(h));
+    case VYN_VRAd: return DatabaseCode(db->AddRecord(h));
+    case VYN_VRUp: return DatabaseCode(db->UpdateRecord(h));
     case VYN_VRDl: {
       int64_t id = 0;
       if (!ReadRecordNumber(a2, a3, a6, &id)) return kCodeBadArgument;
       return DatabaseCode(db->DeleteRecord(h, id));
     }
-    case VYN_VRDA:
-      return DatabaseCode(db->DeleteAll(h));
+    case VYN_VRDA: return DatabaseCode(db->DeleteAll(h));
     case VYN_VRCt: {
       if (a6 == 0) return kCodeBadArgument;
       int64_t count = 0;
@@ -243,8 +228,7 @@ VYNCode Dispatch(Databases* db, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlo
     case VYN_VSEc:
       if (!ReadInText(a2, a3, &name)) return kCodeBadArgument;
       return DatabaseCode(db->Search(h, name));
-    case VYN_VSCl:
-      return DatabaseCode(db->ClearSearch(h));
+    case VYN_VSCl: return DatabaseCode(db->ClearSearch(h));
     case VYN_VSRC: {
       if (a6 == 0) return kCodeBadArgument;
       int64_t count = 0;
@@ -272,8 +256,7 @@ VYNCode Dispatch(Databases* db, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlo
       s = db->Skip(h, n);
       break;
     }
-    default:
-      return VYN_VUnF;
+    default: return VYN_VUnF;
   }
   // A move: "not found" is the end it ran into.
   return s.IsNotFound() ? MissingFor(selector) : DatabaseCode(s);
@@ -283,32 +266,20 @@ VYNCode Dispatch(Databases* db, VYNCode selector, VYNSlot a1, VYNSlot a2, VYNSlo
 
 VYNCode DatabaseCode(const Status& s) {
   switch (s.kind()) {
-    case Status::Kind::kOk:
-      return VYN_OK;
-    case Status::Kind::kNotFound:
-      return VYN_VNtF;
+    case Status::Kind::kOk: return VYN_OK;
+    case Status::Kind::kNotFound: return VYN_VNtF;
     case Status::Kind::kInvalid:
     case Status::Kind::kRefused:
-    case Status::Kind::kTooLarge:
-      return kCodeBadArgument;
-    case Status::Kind::kQuerySyntax:
-      return kCodeQuerySyntax;
-    case Status::Kind::kQueryField:
-      return kCodeQueryField;
-    case Status::Kind::kUnique:
-      return VYN_VUnq;
-    case Status::Kind::kExists:
-      return kCodeFieldExists;
-    case Status::Kind::kIoError:
-      return kCodeStoreFailure;
-    case Status::Kind::kUnsupported:
-      return kCodeUnsupportedSource;
-    case Status::Kind::kNoSession:
-      return kCodeNoSession;
-    case Status::Kind::kBadHandle:
-      return kCodeBadHandle;
-    case Status::Kind::kNoRecord:
-      return kCodeNoRecord;
+    case Status::Kind::kTooLarge: return kCodeBadArgument;
+    case Status::Kind::kQuerySyntax: return kCodeQuerySyntax;
+    case Status::Kind::kQueryField: return kCodeQueryField;
+    case Status::Kind::kUnique: return VYN_VUnq;
+    case Status::Kind::kExists: return kCodeFieldExists;
+    case Status::Kind::kIoError: return kCodeStoreFailure;
+    case Status::Kind::kUnsupported: return kCodeUnsupportedSource;
+    case Status::Kind::kNoSession: return kCodeNoSession;
+    case Status::Kind::kBadHandle: return kCodeBadHandle;
+    case Status::Kind::kNoRecord: return kCodeNoRecord;
   }
   return kCodeStoreFailure;
 }

@@ -195,7 +195,7 @@ class DatabaseCallsTest : public ::testing::Test {
     ASSERT_NE(nullptr, service_) << error;
     databases_ = service_->NewDatabases();
     db_ = Client(databases_.get());
-    }
+  }
 
   // A session with a People database (Name unique, Votes, Count) holding ann (1) and bob (2).
   uint32_t OpenPeople() {
@@ -360,13 +360,11 @@ TEST_F(DatabaseCallsTest, FailuresBecomeResultCodes) {
        VYN_VUnq},
       {"the record identity", [](Client& c, uint32_t h) { return c.SetText(h, "VYNIDFIELD", "7"); },
        kCodeBadArgument},
-      {"no such field", [](Client& c, uint32_t h) { return c.SetText(h, "Nope", "7"); },
-       VYN_VNtF},
+      {"no such field", [](Client& c, uint32_t h) { return c.SetText(h, "Nope", "7"); }, VYN_VNtF},
       {"unknown selector",
        [](Client& c, uint32_t h) { return c.Call(VYN_CODE('V', 'X', 'x', 'x'), Ptr(&h)); },
        VYN_VUnF},
-      {"handle slot null", [](Client& c, uint32_t) { return c.Call(VYN_VMFR, 0); },
-       kCodeBadHandle},
+      {"handle slot null", [](Client& c, uint32_t) { return c.Call(VYN_VMFR, 0); }, kCodeBadHandle},
       {"handle not open", [](Client& c, uint32_t h) { return c.Do(VYN_VMFR, h + 100); },
        kCodeBadHandle},
   };
@@ -475,10 +473,10 @@ TEST_F(DatabaseCallsTest, UnusableSlotsAreRefused) {
        Ptr(&small), Ptr(&two), Ptr(&signed_type)},
       {"VFSV null value", VYN_VFSV, Ptr(&h), name.data(), name.size_slot(), 0, Ptr(&four),
        Ptr(&signed_type)},
-      {"VFSV unknown form", VYN_VFSV, Ptr(&h), name.data(), name.size_slot(), Ptr(&n),
-       Ptr(&four), Ptr(&unknown_type)},
-      {"VFSV no type slot", VYN_VFSV, Ptr(&h), name.data(), name.size_slot(), Ptr(&n),
-       Ptr(&four), 0},
+      {"VFSV unknown form", VYN_VFSV, Ptr(&h), name.data(), name.size_slot(), Ptr(&n), Ptr(&four),
+       Ptr(&unknown_type)},
+      {"VFSV no type slot", VYN_VFSV, Ptr(&h), name.data(), name.size_slot(), Ptr(&n), Ptr(&four),
+       0},
       {"VFGV wild field", VYN_VFGV, Ptr(&h), wild, Ptr(&wild_size), Ptr(out), Ptr(&out_size),
        Ptr(&text_type)},
       {"VFGV unknown form", VYN_VFGV, Ptr(&h), name.data(), name.size_slot(), Ptr(out),

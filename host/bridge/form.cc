@@ -1,9 +1,9 @@
 #include "host/bridge/form.h"
 
 #include <algorithm>
+#include <boost/url/encode.hpp>
 #include <boost/url/ipv4_address.hpp>
 #include <boost/url/ipv6_address.hpp>
-#include <boost/url/encode.hpp>
 #include <boost/url/pct_string_view.hpp>
 #include <boost/url/rfc/unreserved_chars.hpp>
 
@@ -137,8 +137,7 @@ std::string ClientAddress(std::string_view peer_address, std::string_view forwar
   std::string_view candidate;
   while (!rest.empty()) {
     size_t comma = rest.rfind(',');
-    std::string_view hop =
-        Trim(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
+    std::string_view hop = Trim(comma == std::string_view::npos ? rest : rest.substr(comma + 1));
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
     if (hop.empty()) continue;
     candidate = hop;

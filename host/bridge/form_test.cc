@@ -72,7 +72,7 @@ TEST(FormTest, BasicCredentials) {
       {"basic   dXNlcjpwYTpzcw==", true, "user", "pa:ss"},
       {"Basic OnB3", true, "", "pw"},
       {"Bearer dXNlcjpwYXNz", false, "", ""},
-      {"Basic dXNlcg==", false, "", ""},   // no colon
+      {"Basic dXNlcg==", false, "", ""},  // no colon
       {"Basic *&^%", false, "", ""},
       {"Basic", false, "", ""},
   };
@@ -93,11 +93,11 @@ TEST(FormTest, ClientAddressBehindTrustedProxies) {
     const char* forwarded;
     const char* want;
   } kCases[] = {
-      {"192.0.2.1", "203.0.113.9", "192.0.2.1"},           // peer not trusted: header ignored
+      {"192.0.2.1", "203.0.113.9", "192.0.2.1"},  // peer not trusted: header ignored
       {"127.0.0.1", "203.0.113.9", "203.0.113.9"},
       {"127.0.0.1", "6.6.6.6, 203.0.113.9, 10.0.0.2", "203.0.113.9"},  // spoofed left entry
       {"127.0.0.1", "", "127.0.0.1"},
-      {"127.0.0.1", "<script>", "127.0.0.1"},              // not an address
+      {"127.0.0.1", "<script>", "127.0.0.1"},  // not an address
       {"127.0.0.1", "2001:db8::1", "2001:db8::1"},
       // A dual-stack listener sees IPv4 peers mapped into IPv6: compared and given as IPv4.
       {"::ffff:192.0.2.1", "203.0.113.9", "192.0.2.1"},

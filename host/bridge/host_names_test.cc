@@ -1,9 +1,9 @@
 #include "host/bridge/host_names.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <arpa/inet.h>
 
 #include <atomic>
 #include <memory>
@@ -66,7 +66,8 @@ TEST(HostNamesTest, SlowLookupIsCutOffThenCached) {
   EXPECT_EQ("", names->Lookup("192.0.2.1")) << "a second page waits for the same lookup";
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "the deadline was not kept";
   fake.hold = false;
-  for (int i = 0; i < 200 && names->Lookup("192.0.2.1").empty(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 200 && names->Lookup("192.0.2.1").empty(); ++i)
+    std::this_thread::sleep_for(10ms);
   EXPECT_EQ("one.example", names->Lookup("192.0.2.1"));
   EXPECT_EQ(1, fake.calls) << "waiting pages share one lookup";
   // A lookup still running when the cache goes away finishes harmlessly.
@@ -96,7 +97,8 @@ TEST(HostNamesTest, BoundedPendingAndCapacity) {
     names.Lookup("192.0.2.1");
     std::this_thread::sleep_for(5ms);
   }
-  for (int i = 0; i < 200 && names.Lookup("192.0.2.1").empty(); ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 200 && names.Lookup("192.0.2.1").empty(); ++i)
+    std::this_thread::sleep_for(5ms);
   EXPECT_EQ("one.example", names.Lookup("192.0.2.1"));
   for (int i = 30; i < 40; ++i) names.Lookup("192.0.2." + std::to_string(i));
 }

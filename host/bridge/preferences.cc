@@ -14,11 +14,16 @@ namespace {
 std::string Escape(std::string_view s) {
   std::string out;
   for (char c : s) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out.push_back(c);
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out.push_back(c);
   }
   return out;
 }
@@ -60,8 +65,7 @@ Status Preferences::Open(const std::filesystem::path& file, std::unique_ptr<Pref
   return Status::Ok();
 }
 
-std::optional<std::string> Preferences::Get(std::string_view region,
-                                            std::string_view name) const {
+std::optional<std::string> Preferences::Get(std::string_view region, std::string_view name) const {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = values_.find(Key(region, name));
   if (it == values_.end()) return std::nullopt;

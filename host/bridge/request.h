@@ -23,20 +23,20 @@ struct NamedValue {
 };
 
 struct Request {
-  std::string method = "GET";     // GET, HEAD or POST
-  std::string path = "/";         // decoded URL path of the page, e.g. "/polls/index.html"
-  std::string query;              // the raw query string, without "?"
-  std::vector<NamedValue> form;   // query arguments then urlencoded body arguments, in order
+  std::string method = "GET";    // GET, HEAD or POST
+  std::string path = "/";        // decoded URL path of the page, e.g. "/polls/index.html"
+  std::string query;             // the raw query string, without "?"
+  std::vector<NamedValue> form;  // query arguments then urlencoded body arguments, in order
   std::vector<NamedValue> cookies;
   std::vector<NamedValue> headers;  // request headers as sent (the Authorization header included)
   std::string remote_addr = "127.0.0.1";  // the client, after trusted-proxy resolution
   std::string server_name = "localhost";  // the Host header without its port
   std::string server_port = "80";
-  bool https = false;             // the visitor came over HTTPS (directly or through a proxy)
-  bool has_credentials = false;   // Basic credentials were sent
-  std::string user;               // their user name
-  std::string password;           // their password
-  std::vector<NamedValue> cgi;    // extra or overriding CGI variables (the render command)
+  bool https = false;            // the visitor came over HTTPS (directly or through a proxy)
+  bool has_credentials = false;  // Basic credentials were sent
+  std::string user;              // their user name
+  std::string password;          // their password
+  std::vector<NamedValue> cgi;   // extra or overriding CGI variables (the render command)
 };
 
 // One error the module reported for a tag (a VSEI pair).
@@ -59,16 +59,16 @@ struct SentMail {
 
 struct Response {
   int status = 200;
-  std::string reason;                // empty: the standard reason phrase
-  std::vector<NamedValue> headers;   // in order; several Set-Cookie are kept
+  std::string reason;               // empty: the standard reason phrase
+  std::vector<NamedValue> headers;  // in order; several Set-Cookie are kept
   std::string content_type = "text/html; charset=utf-8";
   std::string body;
   std::vector<ErrorReport> errors;
   std::vector<NamedValue> page_variables;  // names compared ignoring ASCII case
   std::vector<std::string> log;            // VWtL lines of this page
   std::vector<SentMail> mails;
-  bool failed = false;       // a module tag ended the page (fail closed)
-  uint32_t fail_code = 0;    // the result code it returned
+  bool failed = false;     // a module tag ended the page (fail closed)
+  uint32_t fail_code = 0;  // the result code it returned
 
   const std::string* PageVariable(std::string_view name) const;
   void SetPageVariable(std::string_view name, std::string_view value);

@@ -56,8 +56,7 @@ VYNCode ReportError(CallState* s, std::string_view message, std::string_view exp
     LogLine("module error outside a page: " + std::string(message));
     return VYN_OK;
   }
-  s->response->errors.push_back(
-      {PageTagName(s), std::string(message), std::string(explanation)});
+  s->response->errors.push_back({PageTagName(s), std::string(message), std::string(explanation)});
   return VYN_OK;
 }
 
@@ -110,8 +109,7 @@ VYNCode RegisterAction(CallState* s, VYNSlot buffer, VYNSlot capacity_word) {
   return rc;
 }
 
-std::optional<std::string> TagParameter(const CallState* s, std::string_view name,
-                                        uint32_t index) {
+std::optional<std::string> TagParameter(const CallState* s, std::string_view name, uint32_t index) {
   if (s->tag == nullptr) return std::nullopt;
   for (const auto& p : s->tag->parameters) {
     if (EqualsIgnoreCase(p.name, name) && index-- == 0) return p.value;
@@ -119,8 +117,7 @@ std::optional<std::string> TagParameter(const CallState* s, std::string_view nam
   return std::nullopt;
 }
 
-std::optional<std::string> FormArgument(const CallState* s, std::string_view name,
-                                        uint32_t index) {
+std::optional<std::string> FormArgument(const CallState* s, std::string_view name, uint32_t index) {
   if (s->request == nullptr) return std::nullopt;
   for (const auto& a : s->request->form) {
     // An argument posted empty counts as not posted, by name and by position alike.
@@ -193,8 +190,8 @@ VYNCode SetStatus(CallState* s, std::string_view digits, std::string_view text) 
   if (s->response == nullptr) return VYN_VUnk;
   while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
   while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-  if (digits.size() != 3 || !std::all_of(digits.begin(), digits.end(),
-                                         [](char c) { return c >= '0' && c <= '9'; })) {
+  if (digits.size() != 3 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return VYN_VUnk;
   }
   int status = (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');

@@ -22,11 +22,9 @@ VYNCode RegisterTag(CallState* s, std::string_view name, uint32_t flags);
 VYNCode RegisterAction(CallState* s, VYNSlot buffer, VYNSlot capacity_word);
 
 // The index-th occurrence (0 first) of a tag parameter, name case ignored.
-std::optional<std::string> TagParameter(const CallState* s, std::string_view name,
-                                        uint32_t index);
+std::optional<std::string> TagParameter(const CallState* s, std::string_view name, uint32_t index);
 // The index-th occurrence of a form (or action) argument with a non-empty value.
-std::optional<std::string> FormArgument(const CallState* s, std::string_view name,
-                                        uint32_t index);
+std::optional<std::string> FormArgument(const CallState* s, std::string_view name, uint32_t index);
 // The position-th argument with a non-empty value; null past the end.
 const NamedValue* FormArgumentAt(const CallState* s, uint32_t position);
 std::optional<std::string> CgiVariable(const CallState* s, std::string_view name);
@@ -42,8 +40,7 @@ std::string FilesFolder(const CallState* s);
 VYNCode ResolvePath(CallState* s, VYNSlot buffer, VYNSlot size_word);
 // Joins a page-relative (or site-absolute, "/...") name to page_folder and removes "." and ".."
 // steps, lexically. False when the name is empty, has a backslash, or climbs above the site.
-bool NormalizeSitePath(std::string_view page_folder, std::string_view name,
-                       std::string* site_path);
+bool NormalizeSitePath(std::string_view page_folder, std::string_view name, std::string* site_path);
 // The site-confined resolution VRCP uses: page_folder is a site path ending in "/".
 // Returns false when name is empty or leaves the site.
 bool ResolveSitePath(const std::filesystem::path& site_folder, std::string_view page_folder,

@@ -81,18 +81,18 @@ TEST(TextIoTest, CallbacksWriteOutputAndAnswerTwoOutTexts) {
   // VFAI with a name that does not fit: both size words get their need, then the retry works.
   std::vector<char> name(4), value(4);
   uint32_t ncap = 4, vcap = 4, pos = 0;
-  EXPECT_EQ(VYN_VBtS,
-            HostCallback(&state, VYN_VFAI, S(name.data()), S(&ncap), S(value.data()), S(&vcap), S(&pos)));
+  EXPECT_EQ(VYN_VBtS, HostCallback(&state, VYN_VFAI, S(name.data()), S(&ncap), S(value.data()),
+                                   S(&vcap), S(&pos)));
   EXPECT_EQ(27u, ncap);
   EXPECT_EQ(1u, vcap);
   name.resize(ncap);
   value.resize(vcap);
-  EXPECT_EQ(VYN_OK,
-            HostCallback(&state, VYN_VFAI, S(name.data()), S(&ncap), S(value.data()), S(&vcap), S(&pos)));
+  EXPECT_EQ(VYN_OK, HostCallback(&state, VYN_VFAI, S(name.data()), S(&ncap), S(value.data()),
+                                 S(&vcap), S(&pos)));
   EXPECT_EQ("name-longer-than-the-buffer", std::string(name.data(), ncap));
   pos = 1;
-  EXPECT_EQ(VYN_VNtF,
-            HostCallback(&state, VYN_VFAI, S(name.data()), S(&ncap), S(value.data()), S(&vcap), S(&pos)));
+  EXPECT_EQ(VYN_VNtF, HostCallback(&state, VYN_VFAI, S(name.data()), S(&ncap), S(value.data()),
+                                   S(&vcap), S(&pos)));
   // An unknown selector and a null state are refused, not crashed on.
   EXPECT_EQ(VYN_VUnF, HostCallback(&state, VYN_CODE('X', 'X', 'X', 'X'), 0, 0, 0, 0, 0));
   EXPECT_EQ(VYN_VUnk, HostCallback(nullptr, VYN_VWtS, 0, 0, 0, 0, 0));

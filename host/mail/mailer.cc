@@ -132,7 +132,8 @@ Status SmtpMailer::Send(const MailMessage& m) {
   CURLcode rc = curl_easy_perform(curl);
   curl_slist_free_all(rcpt);
   curl_easy_cleanup(curl);
-  if (rc != CURLE_OK) return Status::IoError(std::string("mail not sent: ") + curl_easy_strerror(rc));
+  if (rc != CURLE_OK)
+    return Status::IoError(std::string("mail not sent: ") + curl_easy_strerror(rc));
   return Status::Ok();
 }
 

@@ -15,9 +15,9 @@
 namespace host::mail {
 
 struct MailMessage {
-  std::string server;   // "host" or "host:port" (port 25 when none)
-  std::string from;     // one address
-  std::string to;       // one or more addresses separated by "," or ";"
+  std::string server;  // "host" or "host:port" (port 25 when none)
+  std::string from;    // one address
+  std::string to;      // one or more addresses separated by "," or ";"
   std::string subject;
   std::string body;
 };

@@ -52,11 +52,18 @@ class TinySmtpServer {
       }
       transcript_ += line;
       std::string verb = line.substr(0, 4);
-      if (verb == "EHLO" || verb == "HELO") say("250 tiny");
-      else if (verb == "MAIL" || verb == "RCPT") say("250 ok");
-      else if (verb == "DATA") { say("354 go on"); in_data = true; }
-      else if (verb == "QUIT") { say("221 bye"); break; }
-      else say("500 what");
+      if (verb == "EHLO" || verb == "HELO")
+        say("250 tiny");
+      else if (verb == "MAIL" || verb == "RCPT")
+        say("250 ok");
+      else if (verb == "DATA") {
+        say("354 go on");
+        in_data = true;
+      } else if (verb == "QUIT") {
+        say("221 bye");
+        break;
+      } else
+        say("500 what");
     }
   }
 

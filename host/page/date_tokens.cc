@@ -18,8 +18,8 @@ bool FormatDateToken(std::string_view token, const LocalTime& t, std::string* ou
   int32_t number = VYNDateTokenNumber(token);
   if (number < 0) return false;
   auto u = [](int v) { return static_cast<uint32_t>(v); };
-  VYNDateStamp stamp = VYNDateStamp::ForClock(u(t.month), u(t.day), u(t.year), u(t.hour),
-                                              u(t.minute), u(t.second));
+  VYNDateStamp stamp =
+      VYNDateStamp::ForClock(u(t.month), u(t.day), u(t.year), u(t.hour), u(t.minute), u(t.second));
   VYNString text = stamp.FormatToken(static_cast<uint32_t>(number));
   out->append(text.CString(), text.Length());
   return true;

@@ -101,7 +101,7 @@ constexpr std::array<HostTag, 6> kHostTags = {{
     {"vynArg", TagKind::kStandalone, true, false, false, &ArgTag},
     {"vynDate", TagKind::kStandalone, true, true, false, &DateTag},
     {"vynTime", TagKind::kStandalone, true, true, false, &TimeTag},
-    {"vynInclude", TagKind::kStandalone, true, false, true, &IncludeTag},  // reads a file
+    {"vynInclude", TagKind::kStandalone, true, false, true, &IncludeTag},   // reads a file
     {"vynSendMail", TagKind::kContainer, false, true, true, &SendMailTag},  // talks SMTP
 }};
 

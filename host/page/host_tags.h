@@ -57,11 +57,11 @@ using HostTagHandler = std::string (*)(const std::vector<Attribute>& attributes,
                                        const std::string* body, HostTagContext* context);
 
 struct HostTag {
-  std::string_view name;    // compared ignoring ASCII case
-  TagKind kind;             // kStandalone or kContainer (with a body up to its end tag)
-  bool in_attributes;       // may stand braced, {name ...}, inside an attribute value
-  bool in_module_output;    // expanded when a module writes it
-  bool may_block;           // running it may wait on a file or the network
+  std::string_view name;  // compared ignoring ASCII case
+  TagKind kind;           // kStandalone or kContainer (with a body up to its end tag)
+  bool in_attributes;     // may stand braced, {name ...}, inside an attribute value
+  bool in_module_output;  // expanded when a module writes it
+  bool may_block;         // running it may wait on a file or the network
   HostTagHandler handler;
 };
 

@@ -37,7 +37,8 @@ bool ReadFileBounded(const std::filesystem::path& path, std::string* text) {
 
 std::string FolderOf(std::string_view path) {
   size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string("/") : std::string(path.substr(0, slash + 1));
+  return slash == std::string_view::npos ? std::string("/")
+                                         : std::string(path.substr(0, slash + 1));
 }
 
 // Comparing every byte, so the time taken says nothing about where a guess went wrong.
@@ -196,9 +197,7 @@ class Processor::TagScope final : public HostTagContext {
     Mode inner = mode_ == Mode::kModuleOutput ? Mode::kModuleOutput : Mode::kHostTagsOnly;
     return processor_->Process(body, inner, depth_, run_);
   }
-  void SendMail(const mail::MailMessage& message) override {
-    processor_->SendMail(message, run_);
-  }
+  void SendMail(const mail::MailMessage& message) override { processor_->SendMail(message, run_); }
 
  private:
   const Processor* processor_;
@@ -266,8 +265,8 @@ std::string Processor::ExpandAttributeValue(std::string_view value, Mode mode, b
     for (auto& attr : seg.attributes) {
       attr.value = ExpandAttributeValue(attr.value, mode, for_module, depth, run);
     }
-    out += RunHostTag(*FindHostTag(seg.name), seg.attributes, nullptr, mode, for_module, depth,
-                      run);
+    out +=
+        RunHostTag(*FindHostTag(seg.name), seg.attributes, nullptr, mode, for_module, depth, run);
   }
   return out;
 }
@@ -282,7 +281,7 @@ std::string Processor::RunHostTag(const HostTag& tag, const std::vector<NamedVal
 std::string Processor::Include(std::string_view file, int depth, Run* run) const {
   if (depth + 1 > options_.max_include_depth) {
     LogWarning("vynInclude nested deeper than " + std::to_string(options_.max_include_depth) +
-            " in " + run->request.path);
+               " in " + run->request.path);
     return "<!-- vynInclude: nested too deep -->";
   }
   std::string site_path;
@@ -290,7 +289,7 @@ std::string Processor::Include(std::string_view file, int depth, Run* run) const
   if (!bridge::NormalizeSitePath(run->page_folder, file, &site_path) ||
       !files_.Read(site_path, kMaxPageBytes, &text)) {
     LogWarning("vynInclude: no file \"" + std::string(file.substr(0, 256)) + "\" for " +
-            run->request.path);
+               run->request.path);
     return "<!-- vynInclude: file not found -->";
   }
   return Process(text, Mode::kPage, depth + 1, run);
@@ -443,13 +442,16 @@ void Processor::Preferences(const Request& request, Response* response) const {
       "\">Region: <select name=\"region\">";
   for (const auto& name : region_names_) {
     std::string n = bridge::HtmlEscape(name);
-    page += "<option value=\"" + n + "\"" + (name == region ? " selected" : "") + ">" + n +
-            "</option>";
+    page +=
+        "<option value=\"" + n + "\"" + (name == region ? " selected" : "") + ">" + n + "</option>";
   }
-  page += "</select> <input type=\"submit\" value=\"Show\"></form>\n<form method=\"post\" "
-          "action=\"" + std::string(kPreferencesPath) + "?region=" + bridge::PercentEncode(region) + "\">\n" + form.output +
-          "\n<p><input type=\"submit\" name=\"vynApply\" value=\"Apply\"></p>\n</form>\n"
-          "</body></html>\n";
+  page +=
+      "</select> <input type=\"submit\" value=\"Show\"></form>\n<form method=\"post\" "
+      "action=\"" +
+      std::string(kPreferencesPath) + "?region=" + bridge::PercentEncode(region) + "\">\n" +
+      form.output +
+      "\n<p><input type=\"submit\" name=\"vynApply\" value=\"Apply\"></p>\n</form>\n"
+      "</body></html>\n";
   response->status = 200;
   response->content_type = "text/html; charset=utf-8";
   response->headers.push_back({"Cache-Control", "no-store"});

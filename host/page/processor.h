@@ -11,8 +11,8 @@
 // the same, never vynArg or vynInclude). A vynSendMail tag's attributes and body are plain text:
 // their character references are decoded once its host tags have run, so a module writes stored
 // values escaped and the mail still carries them exactly. A module tag that answers non-zero
-// ends the page with an error page. Requests under the reserved prefix reach the module's action (VAct) and the
-// preferences page (VGPr / VSPr).
+// ends the page with an error page. Requests under the reserved prefix reach the module's action
+// (VAct) and the preferences page (VGPr / VSPr).
 //
 // A Processor is shared by every worker thread; it holds no per-request state and its methods
 // are thread-safe as long as the module and the services it points at are.
@@ -54,10 +54,10 @@ struct ProcessorOptions {
   std::vector<Region> regions;
   int max_include_depth = kDefaultMaxIncludeDepth;
   std::function<LocalTime()> clock = LocalNow;
-  mail::Mailer* mailer = nullptr;          // null: vynSendMail records the mail, sends nothing
-  std::string admin_password;              // empty: the preferences page is off
-  std::filesystem::path error_template;    // optional HTML with <!--vyn:status--> and
-                                           // <!--vyn:errors--> markers
+  mail::Mailer* mailer = nullptr;        // null: vynSendMail records the mail, sends nothing
+  std::string admin_password;            // empty: the preferences page is off
+  std::filesystem::path error_template;  // optional HTML with <!--vyn:status--> and
+                                         // <!--vyn:errors--> markers
 };
 
 class Processor {

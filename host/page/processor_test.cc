@@ -61,22 +61,26 @@ TEST(ProcessorTest, PagesAndTags) {
       {"<probeTag p=\"{vynGet name=\"nope\" defaultValue=\"dflt\"}\">", {}, "[p=dflt]"},
       {"<probeTag p=\"x{vynArg name='a'}y\">", {{"a", "<&>"}}, "[p=x<&>y]"},
       // A container's body runs to its end tag and has its host tags expanded first.
-      {"<probeContainer>x{vynArg name=\"a\"}y</PROBECONTAINER>z", {{"a", "{vynInclude}"}},
+      {"<probeContainer>x{vynArg name=\"a\"}y</PROBECONTAINER>z",
+       {{"a", "{vynInclude}"}},
        "<body>x&#123;vynInclude&#125;y</body>z"},
-      {"<probeContainer>a<probeContainer>b</probeContainer>c</probeContainer>", {},
+      {"<probeContainer>a<probeContainer>b</probeContainer>c</probeContainer>",
+       {},
        "<body>a<probeContainer>b</probeContainer>c</body>"},
       // Unknown tags and unterminated ones stay text; a stray end tag is dropped.
       {"<p class=x>hi</p><vynUnknown>", {}, "<p class=x>hi</p><vynUnknown>"},
       {"text <probeTag mode=\"echo\" p=\"1\"", {}, "text <probeTag mode=\"echo\" p=\"1\""},
       {"x</probeTag>y", {}, "xy"},
       {"{vynArg name=\"a\" default=\"none\"}|{vynArg name=\"b\" default=\"none\"}",
-       {{"a", ""}, {"b", "1"}}, "none|1"},
+       {{"a", ""}, {"b", "1"}},
+       "none|1"},
       // Bytes that are not UTF-8 pass through untouched.
       {"\xff\xfe<probeTag p=\"\xc3\x28\">\x80", {}, "\xff\xfe[p=\xc3\x28]\x80"},
       // Date tokens, in order with literal text (the fixture's clock is 7 March 2002 17:05:09).
       {"<vynDate format=\"longMonth\" text=\" \" format=\"numericDay\" text=\", \" "
        "format=\"longYear\"> {vynTime format=militaryHour text=: format=minute}",
-       {}, "March 7, 2002 17:05"},
+       {},
+       "March 7, 2002 17:05"},
       {"<vynDate>/<vynTime>", {}, "March 7, 2002/17:05:09"},
   };
   for (const auto& c : kCases) {
@@ -188,15 +192,17 @@ TEST(ProcessorTest, ModuleOutputIsScannedForItsOwnHostTagsOnly) {
        "2002{vynInclude file=inc.html}"},
   };
   for (const auto& c : kWritten) {
-    Response w = host.Render("<probeTag mode=args>", WithForm({{"a", c.written}, {"b", "visitor"}}));
+    Response w =
+        host.Render("<probeTag mode=args>", WithForm({{"a", c.written}, {"b", "visitor"}}));
     EXPECT_EQ(std::string("[a=") + c.want + "](a=" + c.want + ")(b=visitor)", w.body) << c.written;
   }
-  Response mail = host.Render(
-      "<probeTag mode=args>",
-      WithForm({{"a", "<vynSendMail to=\"{vynArg name=b}\" from=a@example.test "
-                      "mailServer=127.0.0.1 subject='{vynInclude file=inc.html}'>"
-                      "{vynArg name=b}</vynSendMail>"},
-                {"b", "visitor@example.test"}}));
+  Response mail =
+      host.Render("<probeTag mode=args>",
+                  WithForm({{"a",
+                             "<vynSendMail to=\"{vynArg name=b}\" from=a@example.test "
+                             "mailServer=127.0.0.1 subject='{vynInclude file=inc.html}'>"
+                             "{vynArg name=b}</vynSendMail>"},
+                            {"b", "visitor@example.test"}}));
   ASSERT_EQ(2u, mail.mails.size()) << mail.body;
   EXPECT_EQ("{vynArg name=b}", mail.mails[0].to);
   EXPECT_EQ("{vynInclude file=inc.html}", mail.mails[0].subject);
@@ -269,14 +275,10 @@ TEST(ProcessorTest, HostServices) {
     const char* path;
     std::string want;  // resolved below the site, or "" when refused
   } kPaths[] = {
-      {"out.html", "/quiz/out.html"},
-      {"sub/../out.html", "/quiz/out.html"},
-      {"/top.html", "/top.html"},
-      {"../top.html", "/top.html"},
-      {"../../etc/passwd", ""},
-      {"/../etc/passwd", ""},
-      {"a\\..\\..\\x", ""},
-      {"", ""},
+      {"out.html", "/quiz/out.html"}, {"sub/../out.html", "/quiz/out.html"},
+      {"/top.html", "/top.html"},     {"../top.html", "/top.html"},
+      {"../../etc/passwd", ""},       {"/../etc/passwd", ""},
+      {"a\\..\\..\\x", ""},           {"", ""},
   };
   for (const auto& c : kPaths) {
     Response r = host.Render(std::string("<probeTag mode=services path=\"") + c.path + "\">", req);
@@ -301,8 +303,9 @@ TEST(ProcessorTest, IncludesAreBounded) {
   ProbeHost host;
   testing::WriteFile(host.site() / "self.html", "[<vynInclude file=\"self.html\">]");
   testing::WriteFile(host.site() / "part.html", "part {vynGet name=x defaultValue=d}");
-  Response r = host.Render("<vynInclude file=\"part.html\">|<vynInclude file=\"self.html\">|"
-                           "<vynInclude file=\"../../etc/passwd\">");
+  Response r = host.Render(
+      "<vynInclude file=\"part.html\">|<vynInclude file=\"self.html\">|"
+      "<vynInclude file=\"../../etc/passwd\">");
   EXPECT_EQ(0u, r.body.find("part d|[[[[[[[[<!-- vynInclude: nested too deep -->]]]]]]]]|"
                             "<!-- vynInclude: file not found -->"))
       << r.body;
@@ -346,8 +349,9 @@ TEST(ProcessorTest, SendMailDeliversDecodedText) {
   ASSERT_EQ(3u, r.mails.size());
   EXPECT_EQ("a@example.test", r.mails[0].to);
   EXPECT_EQ(typed + " &lt; {x}", r.mails[0].subject);
-  EXPECT_EQ(typed + "|{vynGet name=x defaultValue=1}|<vynDate>|&unknown; &#0; &#xD800; &#1114112; "
-                    "&#65 &AMP; \xF0\x9F\x98\x80\xC3\xA9",
+  EXPECT_EQ(typed +
+                "|{vynGet name=x defaultValue=1}|<vynDate>|&unknown; &#0; &#xD800; &#1114112; "
+                "&#65 &AMP; \xF0\x9F\x98\x80\xC3\xA9",
             r.mails[0].body);
   EXPECT_TRUE(r.mails[0].delivered) << r.mails[0].error;
   EXPECT_FALSE(r.mails[1].delivered);

@@ -41,14 +41,15 @@ TEST(ScannerTest, Cases) {
       {"<box x=1>in<one>side</box>after", "[box x=1|in<one>side]after"},
       {"<box>a<BOX>b</box>c</Box>d", "[box|a<BOX>b</box>c]d"},
       {"<box/>x", "[box]x"},
-      {"<box>no end", "[box]no end"},         // no end tag: no body
+      {"<box>no end", "[box]no end"},  // no end tag: no body
       {"<one a=\"unterminated", "<one a=\"unterminated"},
       {"<one a=1", "<one a=1"},
-      {"<oneself>", "<oneself>"},              // a longer name is not the tag
-      {"</one>x</box>", "x"},                  // stray end tags are dropped
+      {"<oneself>", "<oneself>"},  // a longer name is not the tag
+      {"</one>x</box>", "x"},      // stray end tags are dropped
       {"< one>", "< one>"},
       {"a{vynGet name=x}b{nope}c{vynGet", "a{vynGet name=x}b{nope}c{vynGet"},
-      {"<one v=\"{vynGet name=\"q\" defaultValue=\"}\"}\">", "[one v={vynGet name=\"q\" defaultValue=\"}\"}]"},
+      {"<one v=\"{vynGet name=\"q\" defaultValue=\"}\"}\">",
+       "[one v={vynGet name=\"q\" defaultValue=\"}\"}]"},
       {"<one v={vynGet name=x}>", "[one v={vynGet name=x}]"},
       {"{VYNGET name='a b'}", "{VYNGET name=a b}"},
       {"\xff<one \xfe=\x80>\x00z", "\xff[one \xfe=\x80]"},

@@ -17,8 +17,8 @@ std::string_view ReasonPhrase(int status) {
 }
 
 std::string StatusPageHtml(int status, std::string_view reason, std::string_view content_html) {
-  std::string title = bridge::HtmlEscape(std::to_string(status) + " " +
-                                         std::string(reason.empty() ? ReasonPhrase(status) : reason));
+  std::string title = bridge::HtmlEscape(
+      std::to_string(status) + " " + std::string(reason.empty() ? ReasonPhrase(status) : reason));
   std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title +
                      "</title></head>\n<body>\n<h1>" + title + "</h1>\n";
   page += content_html;

@@ -19,17 +19,27 @@ std::string_view ContentTypeFor(std::string_view file_name) {
     std::string_view ext;
     std::string_view type;
   } kTypes[] = {
-      {"html", "text/html; charset=utf-8"},  {"htm", "text/html; charset=utf-8"},
-      {"css", "text/css; charset=utf-8"},    {"js", "text/javascript; charset=utf-8"},
+      {"html", "text/html; charset=utf-8"},
+      {"htm", "text/html; charset=utf-8"},
+      {"css", "text/css; charset=utf-8"},
+      {"js", "text/javascript; charset=utf-8"},
       {"mjs", "text/javascript; charset=utf-8"},
-      {"json", "application/json"},          {"txt", "text/plain; charset=utf-8"},
-      {"xml", "application/xml"},            {"csv", "text/csv; charset=utf-8"},
-      {"png", "image/png"},                  {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},                {"gif", "image/gif"},
-      {"svg", "image/svg+xml"},              {"ico", "image/vnd.microsoft.icon"},
-      {"webp", "image/webp"},                {"pdf", "application/pdf"},
-      {"woff", "font/woff"},                 {"woff2", "font/woff2"},
-      {"wasm", "application/wasm"},          {"zip", "application/zip"},
+      {"json", "application/json"},
+      {"txt", "text/plain; charset=utf-8"},
+      {"xml", "application/xml"},
+      {"csv", "text/csv; charset=utf-8"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"svg", "image/svg+xml"},
+      {"ico", "image/vnd.microsoft.icon"},
+      {"webp", "image/webp"},
+      {"pdf", "application/pdf"},
+      {"woff", "font/woff"},
+      {"woff2", "font/woff2"},
+      {"wasm", "application/wasm"},
+      {"zip", "application/zip"},
   };
   std::string_view ext = Extension(file_name);
   for (const auto& t : kTypes) {

@@ -19,7 +19,8 @@ TEST(CookiePolicyTest, AddsWhatTheCookieDoesNotState) {
        "/m/p.html=Zm9v; path=/; domain=example.org; HttpOnly; SameSite=Lax"},
       {true, "Lax", false, "a=1; httponly; samesite=strict", "a=1; httponly; samesite=strict"},
       {true, "Lax", false, "a=1;SameSite = None;Secure", "a=1;SameSite = None;Secure; HttpOnly"},
-      {true, "Lax", false, "httponly=1", "httponly=1; HttpOnly; SameSite=Lax"},  // the name is no attribute
+      {true, "Lax", false, "httponly=1",
+       "httponly=1; HttpOnly; SameSite=Lax"},  // the name is no attribute
       {true, "Strict", false, "a=1; path=/", "a=1; path=/; HttpOnly; SameSite=Strict"},
       {true, "None", false, "a=1", "a=1; HttpOnly; SameSite=None; Secure"},
       {false, "", false, "a=1; ", "a=1; "},

@@ -1,10 +1,10 @@
 #include "host/server/request_builder.h"
 
+#include <algorithm>
 #include <boost/url/authority_view.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 #include <boost/url/url_view.hpp>
-#include <algorithm>
 #include <charconv>
 
 #include "host/bridge/form.h"
@@ -19,8 +19,7 @@ using bridge::NamedValue;
 
 urls::string_view View(std::string_view s) { return urls::string_view(s.data(), s.size()); }
 
-bool Refuse(Reply* refusal, int status, std::string message,
-            std::vector<NamedValue> headers = {}) {
+bool Refuse(Reply* refusal, int status, std::string message, std::vector<NamedValue> headers = {}) {
   refusal->status = status;
   refusal->message = std::move(message);
   refusal->headers = std::move(headers);
@@ -28,8 +27,8 @@ bool Refuse(Reply* refusal, int status, std::string message,
 }
 
 bool IsRegNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
 
 // The fields an unsafe request is judged by.
@@ -70,8 +69,7 @@ bool ParseHost(std::string_view value, std::string* host, std::string* port) {
   urls::string_view name = authority->encoded_host();
   switch (authority->host_type()) {
     case urls::host_type::ipv4:
-    case urls::host_type::ipv6:
-      break;
+    case urls::host_type::ipv6: break;
     case urls::host_type::name:
       // Narrower than the URL grammar's registered name, which also allows escapes and
       // ! $ & ' ( ) * + , ; = : a ";" would end the cookie domain and start an attribute.
@@ -177,15 +175,15 @@ bool BuildRequest(RequestFields fields, const RequestPolicy& policy, bridge::Req
     std::string name = host.empty() ? policy.server_name : host;
     if (name.find(':') != std::string::npos && name.front() != '[') name = "[" + name + "]";
     std::string location = "https://" + name;
-    if (policy.https_redirect_port != 443) location += ":" + std::to_string(policy.https_redirect_port);
+    if (policy.https_redirect_port != 443)
+      location += ":" + std::to_string(policy.https_redirect_port);
     return Refuse(refusal, post ? 308 : 301, "",
                   {{"Location", location + EncodeTarget(target.path, target.query)}});
   }
   if (post) {
     std::string scheme = request->https ? "https" : "http";
     std::string own_origin;
-    if (host.empty() ||
-        !NormalizeOrigin(scheme + "://" + std::string(*host_field), &own_origin)) {
+    if (host.empty() || !NormalizeOrigin(scheme + "://" + std::string(*host_field), &own_origin)) {
       own_origin.clear();  // no Host: no Origin can match but a trusted one
     }
     if (!FromAcceptedOrigin(provenance, own_origin, policy)) {

@@ -42,9 +42,9 @@ struct RequestFields {
   std::string_view target;                  // the request target, e.g. "/a.html?x=1"
   std::vector<bridge::NamedValue> headers;  // every field in order, as sent
   std::string_view body;
-  std::string_view peer;                    // the address the connection comes from
-  uint16_t local_port = 0;                  // the port it reached
-  bool tls = false;                         // it came over TLS
+  std::string_view peer;    // the address the connection comes from
+  uint16_t local_port = 0;  // the port it reached
+  bool tls = false;         // it came over TLS
 };
 
 // Who is believed, and how much is taken.

@@ -22,10 +22,10 @@ enum class RouteKind {
 
 struct Route {
   RouteKind kind = RouteKind::kReply;
-  Reply reply;       // kReply
-  int fd = -1;       // kStaticFile: an open descriptor the caller now owns
-  uint64_t size = 0; // kStaticFile
-  std::string text;  // kPage
+  Reply reply;        // kReply
+  int fd = -1;        // kStaticFile: an open descriptor the caller now owns
+  uint64_t size = 0;  // kStaticFile
+  std::string text;   // kPage
 };
 
 // REQUIRES: request was filled by BuildRequest (its path is a checked site path).

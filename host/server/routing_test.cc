@@ -19,10 +19,10 @@ TEST(RoutingTest, DecidesHowARequestIsAnswered) {
     const char* method;
     const char* path;
     RouteKind kind;
-    int status;             // kReply
-    const char* location;   // kReply: the Location header or ""
-    const char* routed;     // request path afterwards
-    const char* text;       // kPage
+    int status;            // kReply
+    const char* location;  // kReply: the Location header or ""
+    const char* routed;    // request path afterwards
+    const char* text;      // kPage
   } kCases[] = {
       {"GET", "/", RouteKind::kPage, 0, "", "/index.html", "<p>home</p>"},
       {"GET", "/polls/", RouteKind::kPage, 0, "", "/polls/index.html", "<p>polls</p>"},

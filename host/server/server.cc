@@ -14,8 +14,8 @@
 #include <unordered_map>
 
 #include "host/bridge/form.h"
-#include "host/log.h"
 #include "host/bridge/site_files.h"
+#include "host/log.h"
 #include "host/page/status_page.h"
 #include "host/server/content_types.h"
 #include "host/server/routing.h"
@@ -124,7 +124,8 @@ class Server::Impl {
     Status st;
     if (options_.https) {
       st = LoadTlsContext(options_.tls_certificate, options_.tls_key, &tls_);
-      if (st.ok()) st = Bind(&tls_acceptor_, options_.https_address, options_.https_port, &https_port_);
+      if (st.ok())
+        st = Bind(&tls_acceptor_, options_.https_address, options_.https_port, &https_port_);
       if (!st.ok()) return st;
       if (options_.redirect_to_https) policy_.https_redirect_port = https_port_;
     }
@@ -213,7 +214,7 @@ class Server::Impl {
   ssl::context tls_;      // loaded by Listen() when HTTPS is on
   const size_t io_threads_;
   std::vector<std::unique_ptr<asio::io_context>> iocs_;
-  size_t next_context_ = 0;  // round robin for accepted connections (acceptor's thread only)
+  size_t next_context_ = 0;     // round robin for accepted connections (acceptor's thread only)
   tcp::acceptor acceptor_;      // plain HTTP
   tcp::acceptor tls_acceptor_;  // HTTPS
   asio::signal_set signals_;
@@ -292,8 +293,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     parser_->body_limit(kMaxBodyBytes);
     idle_ = true;
     Lowest().expires_after(server_->options_.header_timeout);
-    http::async_read_header(stream_, buffer_, *parser_,
-                            beast::bind_front_handler(&Session::OnHeader, this->shared_from_this()));
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        beast::bind_front_handler(&Session::OnHeader, this->shared_from_this()));
   }
 
   void OnHeader(beast::error_code ec, size_t) {
@@ -352,14 +354,10 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
     Route route = RouteRequest(server_->files_, &page);
     switch (route.kind) {
-      case RouteKind::kReply:
-        return SendReply(route.reply);
-      case RouteKind::kStaticFile:
-        return SendFile(route.fd, route.size, page.path);
-      case RouteKind::kHostPage:
-        return RunOnWorker(std::move(page), std::nullopt);
-      case RouteKind::kPage:
-        break;
+      case RouteKind::kReply: return SendReply(route.reply);
+      case RouteKind::kStaticFile: return SendFile(route.fd, route.size, page.path);
+      case RouteKind::kHostPage: return RunOnWorker(std::move(page), std::nullopt);
+      case RouteKind::kPage: break;
     }
     if (server_->processor_->MayBlock(route.text)) {
       return RunOnWorker(std::move(page), std::move(route.text));
@@ -495,10 +493,11 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                     std::chrono::steady_clock::now() - started_)
                     .count();
-      LogAccess(peer_ + " - " + LogSafe(user_, 64) + " [" + LogTime() + "] \"" + LogSafe(method_, 16) +
-              " " + LogSafe(target_) + " HTTP/" + std::to_string(version_ / 10) + "." +
-              std::to_string(version_ % 10) + "\" " + std::to_string(status_) + " " +
-              std::to_string(bytes_) + " " + std::to_string(ms) + "ms");
+      LogAccess(peer_ + " - " + LogSafe(user_, 64) + " [" + LogTime() + "] \"" +
+                LogSafe(method_, 16) + " " + LogSafe(target_) + " HTTP/" +
+                std::to_string(version_ / 10) + "." + std::to_string(version_ % 10) + "\" " +
+                std::to_string(status_) + " " + std::to_string(bytes_) + " " + std::to_string(ms) +
+                "ms");
     }
     if (ec || !keep) return Close();
     user_ = "-";
@@ -511,9 +510,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       // close_notify tells the client the response was whole; a client that never reads it
       // is cut off by the timer.
       Lowest().expires_after(kWriteTimeout);
-      stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
-        self->Lowest().close();
-      });
+      stream_.async_shutdown(
+          [self = this->shared_from_this()](beast::error_code) { self->Lowest().close(); });
     } else {
       beast::error_code ec;
       Lowest().socket().shutdown(tcp::socket::shutdown_send, ec);

@@ -35,7 +35,7 @@ struct ServerOptions {
   uint16_t port = 8080;  // 0: any free port (see Server::port())
   bool https = false;    // listen for HTTPS on https_address:https_port
   std::string https_address = "127.0.0.1";
-  uint16_t https_port = 0;  // 0: any free port (see Server::https_port())
+  uint16_t https_port = 0;                // 0: any free port (see Server::https_port())
   std::filesystem::path tls_certificate;  // PEM chain, server certificate first
   std::filesystem::path tls_key;          // PEM, without passphrase
   bool redirect_to_https = false;  // plain HTTP answers every request with a redirect to HTTPS

@@ -55,7 +55,8 @@ class Client {
     auto& res = parser.get();
     r.status = res.result_int();
     r.body = res.body();
-    for (const auto& f : res) r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    for (const auto& f : res)
+      r.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
     return r;
   }
   Reply Exchange(std::string_view bytes, bool head = false) {
@@ -120,12 +121,15 @@ class HttpTest : public ::testing::Test {
     testing::WriteFile(config.site_folder / "polls" / "index.html", "[<probeTag p=on>]");
     testing::WriteFile(dir_.path() / "outside.html", "outside");
     std::error_code ec;  // a restarted server finds the links made the first time
-    std::filesystem::create_symlink(dir_.path() / "outside.html", config.site_folder / "escape.html", ec);
-    std::filesystem::create_symlink(dir_.path() / "outside.html", config.site_folder / "escape.txt", ec);
+    std::filesystem::create_symlink(dir_.path() / "outside.html",
+                                    config.site_folder / "escape.html", ec);
+    std::filesystem::create_symlink(dir_.path() / "outside.html", config.site_folder / "escape.txt",
+                                    ec);
     // A relative link that stays inside the site is served (absolute links are refused).
     std::filesystem::create_symlink("style.css", config.site_folder / "alias.css", ec);
     ASSERT_TRUE(PrepareFolders(&config).ok());
-    ASSERT_TRUE(Instance::Create(config, std::make_unique<testing::RecordingMailer>(), &instance_).ok());
+    ASSERT_TRUE(
+        Instance::Create(config, std::make_unique<testing::RecordingMailer>(), &instance_).ok());
     ServerOptions options;
     options.address = address;
     options.port = 0;
@@ -171,8 +175,8 @@ TEST_F(HttpTest, StaticFilesAndPages) {
       {"/polls", 301, nullptr, nullptr},
       {"/nope.html", 404, nullptr, nullptr},
       {"/.hidden", 404, nullptr, nullptr},
-      {"/escape.html", 404, nullptr, nullptr},  // a link out of the site: page
-      {"/escape.txt", 404, nullptr, nullptr},   // and static file
+      {"/escape.html", 404, nullptr, nullptr},                   // a link out of the site: page
+      {"/escape.txt", 404, nullptr, nullptr},                    // and static file
       {"/alias.css", 200, "text/css; charset=utf-8", "body{}"},  // a link within it is fine
       {"/_vyn/nothing", 404, nullptr, nullptr},
   };
@@ -199,9 +203,10 @@ TEST_F(HttpTest, StaticFilesAndPages) {
 TEST_F(HttpTest, FormsCookiesCredentialsAndHeaders) {
   Client c(port_);
   std::string body = "a=2&b=&a=3+3";
-  Reply post = c.Exchange("POST /args.html?a=1&z=%3Cz%3E HTTP/1.1\r\nHost: x\r\n"
-                          "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                          std::to_string(body.size()) + "\r\n\r\n" + body);
+  Reply post = c.Exchange(
+      "POST /args.html?a=1&z=%3Cz%3E HTTP/1.1\r\nHost: x\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body);
   EXPECT_EQ(200, post.status);
   EXPECT_EQ("[a=1][a=2][a=3 3](a=1)(z=<z>)(a=2)(a=3 3)|1", post.body);
   Reply cookies = c.Exchange(Get("/cookies.html"));
@@ -211,12 +216,13 @@ TEST_F(HttpTest, FormsCookiesCredentialsAndHeaders) {
     if (n == "Set-Cookie") set_cookies.push_back(v);
   }
   // Cookies the module sets are kept from scripts and from other sites' requests.
-  EXPECT_EQ((std::vector<std::string>{"a=1; HttpOnly; SameSite=Lax", "b=2; HttpOnly; SameSite=Lax"}),
-            set_cookies);
+  EXPECT_EQ(
+      (std::vector<std::string>{"a=1; HttpOnly; SameSite=Lax", "b=2; HttpOnly; SameSite=Lax"}),
+      set_cookies);
   EXPECT_EQ("/elsewhere", cookies.Header("Location"));
   EXPECT_EQ("", cookies.Header("X-Bad"));
-  Reply who = c.Exchange(Get("/client.html",
-                             "Authorization: Basic dXNlcjpwYXNz\r\nX-Forwarded-For: 203.0.113.7\r\n"));
+  Reply who = c.Exchange(
+      Get("/client.html", "Authorization: Basic dXNlcjpwYXNz\r\nX-Forwarded-For: 203.0.113.7\r\n"));
   EXPECT_EQ("[c absent][REMOTE_ADDR=203.0.113.7][REMOTE_USER=user][AUTH_TYPE=pass]", who.body);
   Reply fail = c.Exchange(Get("/fail.html"));
   EXPECT_EQ(401, fail.status);
@@ -226,7 +232,8 @@ TEST_F(HttpTest, FormsCookiesCredentialsAndHeaders) {
 TEST_F(HttpTest, BadInput) {
   std::string long_target = "/" + std::string(20000, 'a');
   std::string many_headers;
-  for (int i = 0; i < 400; ++i) many_headers += "X-H" + std::to_string(i) + ": " + std::string(60, 'v') + "\r\n";
+  for (int i = 0; i < 400; ++i)
+    many_headers += "X-H" + std::to_string(i) + ": " + std::string(60, 'v') + "\r\n";
   static const struct {
     const char* name;
     std::string request;
@@ -253,11 +260,13 @@ TEST_F(HttpTest, BadInput) {
        "Content-Length: 3\r\n\r\na=1",
        405},
       {"other body type",
-       "POST /args.html HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\na=1",
+       "POST /args.html HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\nContent-Length: "
+       "3\r\n\r\na=1",
        415},
       {"garbage", "\x01\x02 nonsense\r\n\r\n", 400},
       // The Host names cookie domains and the virtual host: nothing but a host and a port.
-      {"Host with a cookie attribute", "GET / HTTP/1.1\r\nHost: evil.example; HttpOnly\r\n\r\n", 400},
+      {"Host with a cookie attribute", "GET / HTTP/1.1\r\nHost: evil.example; HttpOnly\r\n\r\n",
+       400},
       {"Host with a semicolon", "GET / HTTP/1.1\r\nHost: evil.example;HttpOnly\r\n\r\n", 400},
       {"Host with a comma", "GET / HTTP/1.1\r\nHost: a,b\r\n\r\n", 400},
       {"Host with user info", "GET / HTTP/1.1\r\nHost: user@example.org\r\n\r\n", 400},
@@ -272,7 +281,8 @@ TEST_F(HttpTest, BadInput) {
       {"same-site post", Post("/args.html", "a=1", "Sec-Fetch-Site: same-site\r\n"), 403},
       {"cross-site post with a matching Origin",
        Post("/args.html", "a=1", "Sec-Fetch-Site: cross-site\r\nOrigin: http://x\r\n"), 403},
-      {"post from another origin", Post("/args.html", "a=1", "Origin: http://evil.example\r\n"), 403},
+      {"post from another origin", Post("/args.html", "a=1", "Origin: http://evil.example\r\n"),
+       403},
       {"post from another port", Post("/args.html", "a=1", "Origin: http://x:8081\r\n"), 403},
       {"post from another scheme", Post("/args.html", "a=1", "Origin: https://x\r\n"), 403},
       {"post from an opaque origin", Post("/args.html", "a=1", "Origin: null\r\n"), 403},
@@ -296,11 +306,13 @@ TEST_F(HttpTest, SameOriginPostsAndValuesWithinTheLimit) {
   } kCases[] = {
       {"no Origin, no Sec-Fetch-Site", Post("/args.html", "a=1"), "[a=1](a=1)|1"},
       {"same-origin", Post("/args.html", "a=1", "Sec-Fetch-Site: same-origin\r\n"), "[a=1](a=1)|1"},
-      {"typed by the visitor", Post("/args.html", "a=1", "Sec-Fetch-Site: none\r\n"), "[a=1](a=1)|1"},
+      {"typed by the visitor", Post("/args.html", "a=1", "Sec-Fetch-Site: none\r\n"),
+       "[a=1](a=1)|1"},
       {"Origin of the Host", Post("/args.html", "a=1", "Origin: http://x\r\n"), "[a=1](a=1)|1"},
       {"Origin with the default port", Post("/args.html", "a=1", "Origin: HTTP://X:80\r\n"),
        "[a=1](a=1)|1"},
-      {"a GET from anywhere", Get("/args.html?a=1", "Sec-Fetch-Site: cross-site\r\n"), "[a=1](a=1)|1"},
+      {"a GET from anywhere", Get("/args.html?a=1", "Sec-Fetch-Site: cross-site\r\n"),
+       "[a=1](a=1)|1"},
   };
   for (const auto& k : kCases) {
     Client c(port_);
@@ -379,7 +391,8 @@ TEST_F(HttpTest, ManyRequestsAtOnceThroughTheModule) {
       Client c(port_);
       int ok = 0;
       for (int k = 0; k < kRequests; ++k) {
-        std::string want = "[a=" + std::to_string(i * 1000 + k) + "](a=" + std::to_string(i * 1000 + k) + ")|" +
+        std::string want = "[a=" + std::to_string(i * 1000 + k) +
+                           "](a=" + std::to_string(i * 1000 + k) + ")|" +
                            std::to_string(i * 1000 + k);
         Reply r = c.Exchange(Get("/args.html?a=" + std::to_string(i * 1000 + k)));
         ok += r.status == 200 && r.body == want;

@@ -37,8 +37,8 @@ Status LoadTlsContext(const std::filesystem::path& certificate, const std::files
   if (st.ok()) st = Readable(key, "key");
   if (!st.ok()) return st;
   context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                       ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
-                       ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+                       ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                       ssl::context::single_dh_use);
   // A key with a passphrase fails to load instead of prompting on a terminal nobody watches.
   context->set_password_callback(
       [](size_t, ssl::context::password_purpose) { return std::string(); });
@@ -55,8 +55,10 @@ Status LoadTlsContext(const std::filesystem::path& certificate, const std::files
                            certificate.string());
   }
   if (ec) {
-    return Status::Invalid("the key " + key.string() + " is not a PEM private key (or needs a "
-                           "passphrase): " + ec.message());
+    return Status::Invalid("the key " + key.string() +
+                           " is not a PEM private key (or needs a "
+                           "passphrase): " +
+                           ec.message());
   }
   if (SSL_CTX_check_private_key(context->native_handle()) != 1) {
     return Status::Invalid("the key " + key.string() + " does not belong to the certificate " +

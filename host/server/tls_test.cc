@@ -29,9 +29,10 @@ using tcp = asio::ip::tcp;
 
 // Makes a self-signed certificate and its key (EC P-256: quick to make) named by stem.
 bool MakeCertificate(const std::filesystem::path& stem) {
-  std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-                    " -days 2 -subj /CN=127.0.0.1 -keyout " + stem.string() + ".key -out " +
-                    stem.string() + ".pem >/dev/null 2>&1";
+  std::string cmd =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+      " -days 2 -subj /CN=127.0.0.1 -keyout " +
+      stem.string() + ".key -out " + stem.string() + ".pem >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -114,7 +115,8 @@ class TlsTest : public ::testing::Test {
     testing::WriteFile(config.site_folder / "cookies.html", "<probeTag mode=headers>");
     testing::WriteFile(config.site_folder / "https.html", "<probeTag mode=request cgi=HTTPS>");
     ASSERT_TRUE(PrepareFolders(&config).ok());
-    ASSERT_TRUE(Instance::Create(config, std::make_unique<testing::RecordingMailer>(), &instance_).ok());
+    ASSERT_TRUE(
+        Instance::Create(config, std::make_unique<testing::RecordingMailer>(), &instance_).ok());
     ServerOptions options;
     options.port = 0;
     options.https = true;
@@ -156,8 +158,9 @@ TEST_F(TlsTest, ServesPagesFilesAndSecureCookies) {
   // Plain HTTP, not redirected: no Secure, unless the trusted proxy says the visitor used HTTPS.
   uint16_t plain = server_->port();
   EXPECT_EQ(200, PlainGet(plain, "/").status);
-  EXPECT_EQ((std::vector<std::string>{"a=1; HttpOnly; SameSite=Lax", "b=2; HttpOnly; SameSite=Lax"}),
-            PlainGet(plain, "/cookies.html").cookies);
+  EXPECT_EQ(
+      (std::vector<std::string>{"a=1; HttpOnly; SameSite=Lax", "b=2; HttpOnly; SameSite=Lax"}),
+      PlainGet(plain, "/cookies.html").cookies);
   EXPECT_EQ((std::vector<std::string>{"a=1; HttpOnly; SameSite=Lax; Secure",
                                       "b=2; HttpOnly; SameSite=Lax; Secure"}),
             PlainGet(plain, "/cookies.html", "X-Forwarded-Proto: https\r\n").cookies);
@@ -196,7 +199,8 @@ TEST_F(TlsTest, BadCertificateOrKey) {
       {"key is a folder", "site-cert.pem", ".", "is a folder"},
       {"not a certificate", "garbage.pem", "site-cert.key", "is not a PEM certificate"},
       {"not a key", "site-cert.pem", "garbage.key", "is not a PEM private key"},
-      {"another certificate's key", "site-cert.pem", "other.key", "does not belong to the certificate"},
+      {"another certificate's key", "site-cert.pem", "other.key",
+       "does not belong to the certificate"},
   };
   for (const auto& c : kCases) {
     ssl::context context(ssl::context::tls_server);

@@ -76,13 +76,13 @@ class MessageDatabases : public Databases {
  private:
   struct Handle {
     Table table;
-    bool dropped = false;        // DropDatabase removed its database: only Close still works
-    Query query;                 // the current search; empty is every record
-    bool search_failed = false;  // the last Search failed: nothing matches until the next one
+    bool dropped = false;            // DropDatabase removed its database: only Close still works
+    Query query;                     // the current search; empty is every record
+    bool search_failed = false;      // the last Search failed: nothing matches until the next one
     std::unique_ptr<Cursor> cursor;  // over query, made when first needed
     enum class Record { kNone, kNew, kStored } record = Record::kNone;
-    Row row;                     // the current (or new) record
-    std::vector<int> changed;    // fields set since it was read, for UpdateRecord
+    Row row;                   // the current (or new) record
+    std::vector<int> changed;  // fields set since it was read, for UpdateRecord
   };
 
   Status EnsureSession();
@@ -106,8 +106,8 @@ class MessageDatabases : public Databases {
   Status Logged(Status s);
 
   Service* service_;
-  Store* store_ = nullptr;     // chosen at Start
-  int depth_ = 0;              // Start calls not yet matched by End
+  Store* store_ = nullptr;            // chosen at Start
+  int depth_ = 0;                     // Start calls not yet matched by End
   std::unique_ptr<Session> session_;  // begun at the first call that needs the data
   std::map<uint32_t, std::unique_ptr<Handle>> handles_;
   uint32_t next_handle_ = 1;
@@ -424,15 +424,9 @@ Status MessageDatabases::GetValue(uint32_t handle, std::string_view field, Value
       }
       break;
     }
-    case ValueForm::kSigned:
-      *value = int64_t{ClampToInt32(ValueToInteger(stored))};
-      break;
-    case ValueForm::kUnsigned:
-      *value = int64_t{ToUint32(ValueToInteger(stored))};
-      break;
-    case ValueForm::kFloat:
-      *value = ValueToFloat(stored);
-      break;
+    case ValueForm::kSigned: *value = int64_t{ClampToInt32(ValueToInteger(stored))}; break;
+    case ValueForm::kUnsigned: *value = int64_t{ToUint32(ValueToInteger(stored))}; break;
+    case ValueForm::kFloat: *value = ValueToFloat(stored); break;
   }
   return Status::Ok();
 }
@@ -576,14 +570,10 @@ Status MessageDatabases::Move(uint32_t handle, Direction direction) {
   if (!s.ok()) return s;
   return MoveWith(h, [direction](Cursor* c, Row* row) {
     switch (direction) {
-      case Direction::kFirst:
-        return c->First(row);
-      case Direction::kLast:
-        return c->Last(row);
-      case Direction::kNext:
-        return c->Next(row);
-      case Direction::kPrevious:
-        break;
+      case Direction::kFirst: return c->First(row);
+      case Direction::kLast: return c->Last(row);
+      case Direction::kNext: return c->Next(row);
+      case Direction::kPrevious: break;
     }
     return c->Previous(row);
   });

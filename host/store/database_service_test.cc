@@ -112,8 +112,8 @@ TEST_F(ServiceTest, DefinesFieldsAndKeepsDescriptorsExactly) {
   ASSERT_STORE_OK(db_->Start(""));
   uint32_t h = 0;
   ASSERT_STORE_OK(db_->Open("__VYNDB__Quiz__", &h));
-  EXPECT_EQ(0u, db_.FieldCount(h));  // a missing database is made empty
-  const std::string long_name(40, 'L');      // longer than the 32-byte first buffer
+  EXPECT_EQ(0u, db_.FieldCount(h));      // a missing database is made empty
+  const std::string long_name(40, 'L');  // longer than the 32-byte first buffer
   const std::vector<std::pair<std::string, uint32_t>> fields = {
       {"Username", kUniqueText50}, {"Email Address", 0x02060082}, {long_name, kDecimal},
       {"Score", 0x02020000},       {"Notes", kLongText},          {"Odd", 0x7F0912AB}};
@@ -145,7 +145,8 @@ TEST_F(ServiceTest, DefinesFieldsAndKeepsDescriptorsExactly) {
   EXPECT_EQ(Kind::kNotFound, db_->FieldIndex(h, "Missing", &index).kind());
   EXPECT_EQ(0u, index);
   uint32_t descriptor = 0;
-  EXPECT_EQ(Kind::kNotFound, db_->FieldInfo(h, static_cast<uint32_t>(fields.size()), &name, &descriptor).kind());
+  EXPECT_EQ(Kind::kNotFound,
+            db_->FieldInfo(h, static_cast<uint32_t>(fields.size()), &name, &descriptor).kind());
 
   // Deleting a field keeps the others and their values.
   ASSERT_STORE_OK(db_->NewRecord(h));
@@ -215,8 +216,8 @@ TEST_F(ServiceTest, RecordsAreAddedUpdatedDeletedAndCounted) {
 TEST_F(ServiceTest, ValueFormsConvertBetweenFieldTypes) {
   static const struct {
     uint32_t descriptor;
-    ValueForm form;      // the form written
-    const char* text;    // written as text, or the number for the other forms
+    ValueForm form;    // the form written
+    const char* text;  // written as text, or the number for the other forms
     const char* as_text;
     int32_t as_signed;
     uint32_t as_unsigned;
@@ -254,18 +255,14 @@ TEST_F(ServiceTest, ValueFormsConvertBetweenFieldTypes) {
     ASSERT_STORE_OK(db_->AddField(h, "F", c.descriptor));
     ASSERT_STORE_OK(db_->NewRecord(h));
     switch (c.form) {
-      case ValueForm::kText:
-        ASSERT_STORE_OK(db_.SetText(h, "F", c.text));
-        break;
+      case ValueForm::kText: ASSERT_STORE_OK(db_.SetText(h, "F", c.text)); break;
       case ValueForm::kSigned:
         ASSERT_STORE_OK(db_.SetSigned(h, "F", static_cast<int32_t>(std::stol(c.text))));
         break;
       case ValueForm::kUnsigned:
         ASSERT_STORE_OK(db_.SetUnsigned(h, "F", static_cast<uint32_t>(std::stoul(c.text))));
         break;
-      case ValueForm::kFloat:
-        ASSERT_STORE_OK(db_.SetFloat(h, "F", std::stod(c.text)));
-        break;
+      case ValueForm::kFloat: ASSERT_STORE_OK(db_.SetFloat(h, "F", std::stod(c.text))); break;
     }
     ASSERT_STORE_OK(db_->AddRecord(h));
     ASSERT_STORE_OK(db_.First(h));  // read what was stored, not what was set
@@ -355,7 +352,7 @@ TEST_F(ServiceTest, SearchesCompareByFieldType) {
       {"", "O'Brien,ann,Bob,bob,x' OR '1'='1,<big>"},
       {"Name='O''Brien'", "O'Brien"},
       {"Name='x'' OR ''1''=''1'", "x' OR '1'='1"},  // the quoted value is one value
-      {"Name='x' OR '1'='1'", "!syntax"},             // unquoted, it is refused, not run
+      {"Name='x' OR '1'='1'", "!syntax"},           // unquoted, it is refused, not run
       {"Name='BOB'", "Bob,bob"},
       {"name = 'bob' AND display='1'", "Bob"},
       {"Votes>'9'", "O'Brien,Bob"},  // numerically: "100" > "9"
@@ -579,14 +576,21 @@ TEST_F(ServiceTest, CountsAfterTheSessionsOwnInsertsStayExact) {
   uint32_t shown = 2;  // p1, p3
 
   static const struct {
-    const char* step;  // what the session does
+    const char* step;     // what the session does
     const char* display;  // of the records it adds
   } kSteps[] = {
-      {"count", ""},        {"add-count", "1"}, {"add-count", "0"},
+      {"count", ""},
+      {"add-count", "1"},
+      {"add-count", "0"},
       {"add-count-add", "1"},  // the count taken between the adds is not the final one
-      {"add-add-count", "1"}, {"count-add", "1"}, {"count", ""},
-      {"add-count-rollback", "1"}, {"count", ""}, {"add-update-count", "1"},
-      {"add-count", "1"}, {"count", ""},
+      {"add-add-count", "1"},
+      {"count-add", "1"},
+      {"count", ""},
+      {"add-count-rollback", "1"},
+      {"count", ""},
+      {"add-update-count", "1"},
+      {"add-count", "1"},
+      {"count", ""},
   };
   int serial = 0;
   for (const auto& c : kSteps) {

@@ -297,18 +297,12 @@ class Parser {
 
 const char* OpText(CompareOp op) {
   switch (op) {
-    case CompareOp::kEq:
-      return "=";
-    case CompareOp::kNe:
-      return "<>";
-    case CompareOp::kLt:
-      return "<";
-    case CompareOp::kLe:
-      return "<=";
-    case CompareOp::kGt:
-      return ">";
-    case CompareOp::kGe:
-      return ">=";
+    case CompareOp::kEq: return "=";
+    case CompareOp::kNe: return "<>";
+    case CompareOp::kLt: return "<";
+    case CompareOp::kLe: return "<=";
+    case CompareOp::kGt: return ">";
+    case CompareOp::kGe: return ">=";
   }
   return "?";
 }
@@ -344,8 +338,10 @@ void FormatExpr(const Expr& e, std::string* out) {
 Status ParseQuery(std::string_view text, Query* query) {
   Query parsed;
   Status s = Parser(text).Parse(&parsed);
-  if (s.ok()) *query = std::move(parsed);
-  else *query = Query();
+  if (s.ok())
+    *query = std::move(parsed);
+  else
+    *query = Query();
   return s;
 }
 

@@ -7,18 +7,12 @@ namespace {
 
 const char* SqlOperator(CompareOp op) {
   switch (op) {
-    case CompareOp::kEq:
-      return " = ?";
-    case CompareOp::kNe:
-      return " <> ?";
-    case CompareOp::kLt:
-      return " < ?";
-    case CompareOp::kLe:
-      return " <= ?";
-    case CompareOp::kGt:
-      return " > ?";
-    case CompareOp::kGe:
-      return " >= ?";
+    case CompareOp::kEq: return " = ?";
+    case CompareOp::kNe: return " <> ?";
+    case CompareOp::kLt: return " < ?";
+    case CompareOp::kLe: return " <= ?";
+    case CompareOp::kGt: return " > ?";
+    case CompareOp::kGe: return " >= ?";
   }
   return " = ?";
 }
@@ -38,8 +32,7 @@ class Compiler {
 
   Status Compile(const Expr& e, CompiledQuery* out) {
     switch (e.kind) {
-      case Expr::Kind::kCompare:
-        return CompileComparison(e, out);
+      case Expr::Kind::kCompare: return CompileComparison(e, out);
       case Expr::Kind::kNot: {
         out->where.append("NOT (");
         Status s = Compile(*e.children[0], out);
@@ -108,9 +101,7 @@ class Compiler {
         param = d;
         break;
       }
-      case Storage::kText:
-        param = e.value;
-        break;
+      case Storage::kText: param = e.value; break;
     }
     out->where.append(column).append(SqlOperator(e.op));
     out->params.push_back(std::move(param));

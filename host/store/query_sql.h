@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/store/query.h"
 #include "host/status.h"
+#include "host/store/query.h"
 #include "host/store/value.h"
 
 namespace host::store {
@@ -27,7 +27,7 @@ inline constexpr char kIdColumn[] = "id";
 struct CompiledOrderKey {
   std::string expression;  // SQL of the sort value, e.g. "c3" or CAST("c4" AS REAL)
   bool descending = false;
-  int field = -1;          // index into the field list; -1 is the record identity
+  int field = -1;  // index into the field list; -1 is the record identity
 };
 
 struct CompiledQuery {

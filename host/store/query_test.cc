@@ -52,11 +52,11 @@ TEST(QueryTest, RefusesMalformedExpressions) {
   static const char* const kErrors[] = {
       "Name",
       "Name=",
-      "Name='x",            // unterminated quote
-      "Name='x''",          // the doubled quote leaves it open
-      "Name=x",             // values stand in quotes
-      "='x'",               // no field
-      "Name='x' Other='y'", // no connective
+      "Name='x",             // unterminated quote
+      "Name='x''",           // the doubled quote leaves it open
+      "Name=x",              // values stand in quotes
+      "='x'",                // no field
+      "Name='x' Other='y'",  // no connective
       "Name='x' AND",
       "Name='x' OR OR b='1'",
       "(Name='x'",
@@ -102,12 +102,8 @@ TEST(QueryTest, BoundsNestingAndSize) {
 
 std::vector<Field> Fields() {
   return {
-      {"Name", 0x02060019, "c1"},
-      {"Display", 0x02010000, "c2"},
-      {"Votes", 0x00020000, "c3"},
-      {"Price", 0x00050004, "c4"},
-      {"Email Address", 0x02060082, "c5"},
-      {"Ratio", 0x00040000, "c6"},
+      {"Name", 0x02060019, "c1"},  {"Display", 0x02010000, "c2"},       {"Votes", 0x00020000, "c3"},
+      {"Price", 0x00050004, "c4"}, {"Email Address", 0x02060082, "c5"}, {"Ratio", 0x00040000, "c6"},
   };
 }
 

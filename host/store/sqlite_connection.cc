@@ -28,12 +28,9 @@ void Bind(sqlite3_stmt* stmt, int index, const Value& value) {
 
 Value ColumnValue(sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-      return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(stmt, column);
-    case SQLITE_NULL:
-      return std::string();
+    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt, column);
+    case SQLITE_NULL: return std::string();
     default: {
       const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
       int size = sqlite3_column_bytes(stmt, column);
@@ -75,9 +72,8 @@ Connection::~Connection() {
 Status Connection::Open(const std::string& file, std::unique_ptr<Connection>* out) {
   sqlite3* db = nullptr;
   // NOMUTEX: a connection is never used by two threads at once.
-  int rc = sqlite3_open_v2(file.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(
+      file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto connection = std::unique_ptr<Connection>(new Connection(db));
   if (rc != SQLITE_OK) return EngineError(db, ("open " + file).c_str());
   sqlite3_extended_result_codes(db, 1);

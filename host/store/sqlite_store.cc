@@ -77,15 +77,15 @@ class SqliteCursor : public Cursor {
   SqliteSession* session_;
   Table table_;
   CompiledQuery query_;
-  std::string select_;   // SELECT ... FROM ... up to the condition
-  std::string sql_[4];   // by forward * 2 + keyset, built when first needed
+  std::string select_;  // SELECT ... FROM ... up to the condition
+  std::string sql_[4];  // by forward * 2 + keyset, built when first needed
 
   bool positioned_ = false;
   std::vector<Value> keys_;  // the current record's order-key values
   Statement live_;           // stepping in one direction from the current record
   bool live_valid_ = false;
   bool live_forward_ = false;
-  int64_t live_row_ = 0;     // the identity of the row live_ is on; 0 when it moved on
+  int64_t live_row_ = 0;  // the identity of the row live_ is on; 0 when it moved on
 };
 
 class SqliteStore : public Store {
@@ -265,8 +265,7 @@ class SqliteSession : public Session {
     s = c_->Run("INSERT INTO vyn_databases(name) VALUES(?)", {std::string(name)});
     if (s.ok()) {
       int64_t id = sqlite3_last_insert_rowid(c_->db());
-      s = c_->Run("CREATE TABLE " + TableName(id) +
-                      "(\"id\" INTEGER PRIMARY KEY AUTOINCREMENT)",
+      s = c_->Run("CREATE TABLE " + TableName(id) + "(\"id\" INTEGER PRIMARY KEY AUTOINCREMENT)",
                   {});
     }
     s = Finish(s);
@@ -466,8 +465,8 @@ class SqliteSession : public Session {
   }
 
   // Counts the records matching query, among the given ids only when there are any.
-  Status CountAmong(const Table& table, const CompiledQuery& query,
-                    const std::vector<int64_t>& ids, int64_t* count) {
+  Status CountAmong(const Table& table, const CompiledQuery& query, const std::vector<int64_t>& ids,
+                    int64_t* count) {
     std::string sql = "SELECT count(*) FROM " + TableName(table.id);
     std::string where = query.where;
     if (!ids.empty()) {
@@ -628,22 +627,14 @@ class SqliteSession : public Session {
     Field field{std::string(name), descriptor, "c" + std::to_string(number)};
     const char* declaration = "";
     switch (StorageOf(descriptor)) {
-      case Storage::kInteger:
-        declaration = " INTEGER NOT NULL DEFAULT 0";
-        break;
-      case Storage::kFloat:
-        declaration = " REAL NOT NULL DEFAULT 0";
-        break;
-      case Storage::kDecimal:
-        declaration = " TEXT NOT NULL DEFAULT '0'";
-        break;
-      case Storage::kText:
-        declaration = " TEXT NOT NULL DEFAULT '' COLLATE NOCASE";
-        break;
+      case Storage::kInteger: declaration = " INTEGER NOT NULL DEFAULT 0"; break;
+      case Storage::kFloat: declaration = " REAL NOT NULL DEFAULT 0"; break;
+      case Storage::kDecimal: declaration = " TEXT NOT NULL DEFAULT '0'"; break;
+      case Storage::kText: declaration = " TEXT NOT NULL DEFAULT '' COLLATE NOCASE"; break;
     }
-    s = c_->Run("ALTER TABLE " + TableName(table.id) + " ADD COLUMN " + Quoted(field.column) +
-                    declaration,
-                {});
+    s = c_->Run(
+        "ALTER TABLE " + TableName(table.id) + " ADD COLUMN " + Quoted(field.column) + declaration,
+        {});
     if (!s.ok()) return s;
     s = c_->Run(
         "INSERT INTO vyn_fields(database_id, position, name, descriptor, column_name) "
@@ -668,13 +659,13 @@ class SqliteSession : public Session {
   std::unique_ptr<Connection> c_;
   bool locked_ = false;
   bool active_ = false;
-  bool schema_changed_ = false;                        // this session changed a field list
-  std::unordered_set<int64_t> changed_;                // databases this session wrote
+  bool schema_changed_ = false;                         // this session changed a field list
+  std::unordered_set<int64_t> changed_;                 // databases this session wrote
   std::unordered_map<int64_t, int64_t> change_counts_;  // as read, of databases it did not
-  std::unordered_map<int64_t, int64_t> inserted_;  // records added per database
+  std::unordered_map<int64_t, int64_t> inserted_;       // records added per database
   struct InsertOnly {
-    int64_t base_change;        // the database's change count when this session began it
-    std::vector<int64_t> ids;   // the records this session added
+    int64_t base_change;       // the database's change count when this session began it
+    std::vector<int64_t> ids;  // the records this session added
   };
   std::unordered_map<int64_t, InsertOnly> insert_only_;  // databases this session only added to
   struct CountAfterCommit {

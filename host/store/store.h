@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/store/query.h"
 #include "host/status.h"
+#include "host/store/query.h"
 #include "host/store/value.h"
 
 namespace host::store {

@@ -1,11 +1,10 @@
 // Sessions under concurrency and crashes: no lost update, no duplicate past a unique field, no
 // half session after a kill.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
@@ -53,8 +52,7 @@ TEST(StoreReliabilityTest, ConcurrentReadModifyWriteLosesNoUpdate) {
       auto databases = service->NewDatabases();
       Client db(databases.get());
       uint32_t h = 0;
-      bool ok = db->Start("").ok() && db->Open("__VYNDB__Counter__", &h).ok() &&
-                db.First(h).ok();
+      bool ok = db->Start("").ok() && db->Open("__VYNDB__Counter__", &h).ok() && db.First(h).ok();
       uint32_t count = ok ? db.Unsigned(h, "Count") : 0;
       std::this_thread::yield();  // give another session the chance to interleave, if it could
       ok = ok && db.SetUnsigned(h, "Count", count + 1).ok() && db->UpdateRecord(h).ok() &&
@@ -144,8 +142,7 @@ TEST(StoreReliabilityTest, KilledProcessKeepsCommittedSessionsOnly) {
     // Enough to spill uncommitted pages into the log before the kill.
     const std::string entry(4096, 'h');
     for (int i = 0; i < 2000; ++i) {
-      if (!db->NewRecord(h).ok() || !db.SetText(h, "Entry", entry).ok() ||
-          !db->AddRecord(h).ok()) {
+      if (!db->NewRecord(h).ok() || !db.SetText(h, "Entry", entry).ok() || !db->AddRecord(h).ok()) {
         _exit(7);
       }
     }

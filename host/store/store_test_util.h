@@ -63,7 +63,7 @@ class Client {
   std::string Text(uint32_t h, std::string_view field) {
     Value v;
     return db_->GetValue(h, field, ValueForm::kText, &v).ok() ? std::get<std::string>(v)
-                                                               : "<failed>";
+                                                              : "<failed>";
   }
   int32_t Signed(uint32_t h, std::string_view field) {
     Value v;

@@ -71,17 +71,13 @@ bool TextIsTrue(std::string_view text) {
 
 Storage StorageOf(uint32_t descriptor) {
   switch (VYN_FIELD_TYPE(descriptor)) {
-    case VYN_FIELD_FLOAT:
-      return Storage::kFloat;
-    case VYN_FIELD_DECIMAL:
-      return Storage::kDecimal;
+    case VYN_FIELD_FLOAT: return Storage::kFloat;
+    case VYN_FIELD_DECIMAL: return Storage::kDecimal;
     case VYN_FIELD_TEXT:
-    case VYN_FIELD_LONG_TEXT:
-      return Storage::kText;
+    case VYN_FIELD_LONG_TEXT: return Storage::kText;
     case VYN_FIELD_BOOLEAN:
     case VYN_FIELD_INTEGER:
-    case VYN_FIELD_UINTEGER:
-      return Storage::kInteger;
+    case VYN_FIELD_UINTEGER: return Storage::kInteger;
     default:
       // A type the module never writes: keep whatever it stores, as text.
       return Storage::kText;
@@ -90,14 +86,10 @@ Storage StorageOf(uint32_t descriptor) {
 
 Value DefaultValue(uint32_t descriptor) {
   switch (StorageOf(descriptor)) {
-    case Storage::kInteger:
-      return int64_t{0};
-    case Storage::kFloat:
-      return 0.0;
-    case Storage::kDecimal:
-      return std::string("0");
-    case Storage::kText:
-      break;
+    case Storage::kInteger: return int64_t{0};
+    case Storage::kFloat: return 0.0;
+    case Storage::kDecimal: return std::string("0");
+    case Storage::kText: break;
   }
   return std::string();
 }
@@ -125,8 +117,7 @@ Value ToStorage(const Value& value, uint32_t descriptor) {
     case Storage::kDecimal:
       if (const auto* text = std::get_if<std::string>(&value)) return LeadingDecimalText(*text);
       return ValueToText(value);
-    case Storage::kText:
-      break;
+    case Storage::kText: break;
   }
   return ValueToText(value);
 }
@@ -246,6 +237,5 @@ std::string LeadingDecimalText(std::string_view text) {
   if (out.size() > 1 && out[0] == '-' && out[1] == '.') out.insert(out.begin() + 1, '0');
   return out;
 }
-
 
 }  // namespace host::store

@@ -94,7 +94,8 @@ class LogCapture {
 // folder (the probe module by default; tag tests pass the real one).
 class ProbeHost {
  public:
-  explicit ProbeHost(page::ProcessorOptions options = {}, const char* module_path = VYN_PROBE_MODULE) {
+  explicit ProbeHost(page::ProcessorOptions options = {},
+                     const char* module_path = VYN_PROBE_MODULE) {
     site_ = dir_.path() / "site";
     data_ = dir_.path() / "data";
     std::filesystem::create_directories(site_);

@@ -54,8 +54,7 @@ class TagPageTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(host_.load_status().ok()) << host_.load_status().message(); }
 
   // page as "/page.html" from address with cookies; a form makes the request a POST.
-  bridge::Response Render(const std::string& page, Form form = {},
-                          std::string address = "10.0.0.1",
+  bridge::Response Render(const std::string& page, Form form = {}, std::string address = "10.0.0.1",
                           std::vector<bridge::NamedValue> cookies = {}) {
     bridge::Request request;
     request.path = "/page.html";

@@ -34,8 +34,8 @@ extern "C" {
 /* A four-character code: message, selector, result, log kind. */
 typedef uint32_t VYNCode;
 
-#define VYN_CODE(a, b, c, d)                                                        \
-  ((VYNCode)(((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) |     \
+#define VYN_CODE(a, b, c, d)                                                   \
+  ((VYNCode)(((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) | \
              ((uint32_t)(uint8_t)(c) << 8) | (uint32_t)(uint8_t)(d)))
 
 /* One callback argument: wide enough for a pointer, or a small integer (0 when unused). */
@@ -54,13 +54,13 @@ typedef void (*VYNFree)(void* block);
 
 /* The request context. On a 32-bit build the fields sit at the original offsets 8..28. */
 typedef struct VYNRequestContext {
-  uintptr_t host_private[2];          /* the host's own; the module never reads them */
-  void* user_data;                    /* passed back as the first argument of every callback */
-  VYNCode message;                    /* VIni, VTag, VAct, VGPr, VSPr, VTrm */
-  VYNHostCallback host_callback;      /* general services */
+  uintptr_t host_private[2];             /* the host's own; the module never reads them */
+  void* user_data;                       /* passed back as the first argument of every callback */
+  VYNCode message;                       /* VIni, VTag, VAct, VGPr, VSPr, VTrm */
+  VYNHostCallback host_callback;         /* general services */
   VYNDatabaseCallback database_callback; /* database services */
-  VYNAllocate allocate;               /* host allocate */
-  VYNFree free;                       /* host free */
+  VYNAllocate allocate;                  /* host allocate */
+  VYNFree free;                          /* host free */
 } VYNRequestContext;
 
 #if defined(__cplusplus) && UINTPTR_MAX == 0xFFFFFFFFu
@@ -105,11 +105,13 @@ typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_VRMA VYN_CODE('V', 'R', 'M', 'A') /* register module author */
 #define VYN_VRVt VYN_CODE('V', 'R', 'V', 't') /* register version-tracking URL */
 #define VYN_VRfT VYN_CODE('V', 'R', 'f', 'T') /* register a tag: in name, 0, 0, &flags */
-#define VYN_VRfA VYN_CODE('V', 'R', 'f', 'A') /* register the action: buffer, &capacity (in/out) */
+#define VYN_VRfA VYN_CODE('V', 'R', 'f', 'A') /* register the action: buffer, &capacity (in/out) \
+                                               */
 #define VYN_VTPm VYN_CODE('V', 'T', 'P', 'm') /* tag parameter: in name, out value, &option */
 #define VYN_VTBd VYN_CODE('V', 'T', 'B', 'd') /* tag body: out */
 #define VYN_VFAr VYN_CODE('V', 'F', 'A', 'r') /* form argument by name: in, out, &option */
-#define VYN_VFAI VYN_CODE('V', 'F', 'A', 'I') /* form argument by position: out name, out value, &index */
+#define VYN_VFAI \
+  VYN_CODE('V', 'F', 'A', 'I') /* form argument by position: out name, out value, &index */
 #define VYN_VPAr VYN_CODE('V', 'P', 'A', 'r') /* action argument: in name, out value, &option */
 #define VYN_VCGI VYN_CODE('V', 'C', 'G', 'I') /* CGI variable: in name, out value */
 #define VYN_VGCk VYN_CODE('V', 'G', 'C', 'k') /* cookie: in name, out value */
@@ -119,7 +121,8 @@ typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_VSRH VYN_CODE('V', 'S', 'R', 'H') /* add response header: in name, in value */
 #define VYN_VVrH VYN_CODE('V', 'V', 'r', 'H') /* virtual host name: out */
 #define VYN_VUPF VYN_CODE('V', 'U', 'P', 'F') /* folder for module files: out */
-#define VYN_VRCP VYN_CODE('V', 'R', 'C', 'P') /* check and resolve a path: buffer, &size (in/out) */
+#define VYN_VRCP VYN_CODE('V', 'R', 'C', 'P') /* check and resolve a path: buffer, &size (in/out) \
+                                               */
 #define VYN_VRPr VYN_CODE('V', 'R', 'P', 'r') /* clear a region preference: in name */
 #define VYN_VGID VYN_CODE('V', 'G', 'I', 'D') /* 32-bit host number: 0, 0, 0, 0, &word */
 
@@ -132,7 +135,8 @@ typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_VFDl VYN_CODE('V', 'F', 'D', 'l') /* delete field: H, in name */
 #define VYN_VFCt VYN_CODE('V', 'F', 'C', 't') /* field count: H, 0, 0, 0, 0, &count */
 #define VYN_VFFI VYN_CODE('V', 'F', 'F', 'I') /* field index: H, in name, 0, 0, &index */
-#define VYN_VFII VYN_CODE('V', 'F', 'I', 'I') /* field at index: H, out name, 0, 0, &index/descriptor */
+#define VYN_VFII \
+  VYN_CODE('V', 'F', 'I', 'I') /* field at index: H, out name, 0, 0, &index/descriptor */
 #define VYN_VRCr VYN_CODE('V', 'R', 'C', 'r') /* start a new record: H */
 #define VYN_VRAd VYN_CODE('V', 'R', 'A', 'd') /* store the new record: H */
 #define VYN_VRUp VYN_CODE('V', 'R', 'U', 'p') /* store the changed current record: H */
@@ -196,7 +200,7 @@ typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_OPEN_DEFINE 3u
 
 /* Tag registration flags of VRfT. */
-#define VYN_TAG_CONTAINER 0x10u /* the tag has a body up to its end tag */
+#define VYN_TAG_CONTAINER 0x10u  /* the tag has a body up to its end tag */
 #define VYN_TAG_STANDALONE 0x20u /* the tag stands alone (no body is read) */
 
 #ifdef __cplusplus

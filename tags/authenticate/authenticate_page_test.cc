@@ -273,7 +273,8 @@ TEST_F(AuthenticatePageTest, TypedPasswordSurvivesRegistrationLoginAndMail) {
   const std::string password = "p&ss'<>{x}\"";
   Request registration = At("/members/registered.html");
   registration.method = "POST";
-  registration.form = {{"username", "amp&er"}, {"password", password}, {"email", "amp@example.test"}};
+  registration.form = {
+      {"username", "amp&er"}, {"password", password}, {"email", "amp@example.test"}};
   Response registered = Page(DemoPage("registered.html"), registration);
   ASSERT_FALSE(registered.failed) << Errors(registered);
   // Page text still shows the value escaped.
@@ -283,7 +284,7 @@ TEST_F(AuthenticatePageTest, TypedPasswordSurvivesRegistrationLoginAndMail) {
   Response in = Page(members, WithBasic("/members/private.html", "amp&er", password));
   EXPECT_FALSE(in.failed) << Errors(in);
   Response escaped = Page(members, WithBasic("/members/private.html", "amp&amp;er",
-                                              "p&amp;ss&#39;&lt;&gt;&#123;x&#125;&quot;"));
+                                             "p&amp;ss&#39;&lt;&gt;&#123;x&#125;&quot;"));
   EXPECT_EQ(401, escaped.status);
 
   host::testing::WriteFile(host_.site() / "members" / "mail-server.txt", "127.0.0.1:2525");
@@ -293,9 +294,9 @@ TEST_F(AuthenticatePageTest, TypedPasswordSurvivesRegistrationLoginAndMail) {
   ASSERT_FALSE(sent.failed) << Errors(sent);
   ASSERT_EQ(1u, sent.mails.size());
   EXPECT_EQ("amp@example.test", sent.mails[0].to);
-  EXPECT_NE(std::string::npos,
-            sent.mails[0].body.find("your user name is amp&er and your password is " + password +
-                                    ".\n"))
+  EXPECT_NE(
+      std::string::npos,
+      sent.mails[0].body.find("your user name is amp&er and your password is " + password + ".\n"))
       << sent.mails[0].body;
   EXPECT_TRUE(sent.mails[0].delivered) << sent.mails[0].error;
 }
@@ -304,11 +305,8 @@ TEST_F(AuthenticatePageTest, TypedPasswordSurvivesRegistrationLoginAndMail) {
 // tag of their own: the mail holds them as text, exactly, and goes to the account's address only.
 TEST_F(AuthenticatePageTest, StoredValuesCannotReshapeThePasswordMail) {
   static const char* const kHostile[] = {
-      "a\" to=\"v@example.test",
-      "</vynSendMail><vynSendMail>",
-      "{vynSendMail to=v@example.test}",
-      "&lt;vynGet name=x&gt;",
-      "&#123;vynGet name=x&#125;",
+      "a\" to=\"v@example.test", "</vynSendMail><vynSendMail>", "{vynSendMail to=v@example.test}",
+      "&lt;vynGet name=x&gt;",   "&#123;vynGet name=x&#125;",
   };
   int n = 0;
   for (const char* hostile : kHostile) {

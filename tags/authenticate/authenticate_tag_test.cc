@@ -130,9 +130,10 @@ TEST_F(AuthenticateTagTest, AnInvalidModeIsShownEscaped) {
   fake_.parameters["mode"] = {"<b>{x}</b>"};
   EXPECT_EQ(VYN_VIMd, Run());
   ASSERT_EQ(1u, fake_.errors.size());
-  EXPECT_EQ("The value &quot;&lt;b&gt;&#123;x&#125;&lt;/b&gt;&quot; is an invalid "
-            "vynAuthenticateDB mode value.",
-            fake_.errors[0].first);
+  EXPECT_EQ(
+      "The value &quot;&lt;b&gt;&#123;x&#125;&lt;/b&gt;&quot; is an invalid "
+      "vynAuthenticateDB mode value.",
+      fake_.errors[0].first);
 }
 
 TEST_F(AuthenticateTagTest, DatabaseFailuresEndTheTagEvenForAnInvalidMode) {
@@ -178,9 +179,10 @@ TEST_F(AuthenticateTagTest, AFailedDeleteAllIsReportedNotPassedOver) {
   EXPECT_EQ(VYN_VGen, Run());
   EXPECT_EQ(1u, fake_.CountOf(VYN_VRDA));
   ASSERT_EQ(1u, fake_.errors.size());
-  EXPECT_EQ("The database system was unable to delete all records from the "
-            "&quot;__VYNDB__Authentication__&quot; database.",
-            fake_.errors[0].first);
+  EXPECT_EQ(
+      "The database system was unable to delete all records from the "
+      "&quot;__VYNDB__Authentication__&quot; database.",
+      fake_.errors[0].first);
 }
 
 }  // namespace

@@ -97,8 +97,10 @@ void SearchFieldRow(const ConsoleRequest& console, const Field& field, VYNString
     out->Append("<td>&nbsp;</td><td>&nbsp;</td>");
   } else {
     out->Append(VYNString("<td align=\"center\"><input type=\"radio\" name=\"") + kOrderField1 +
-                "\" value=\"" + name + "\"></td><td align=\"center\"><input type=\"checkbox\" "
-                "name=\"" + kDesc + "\" value=\"" + name + "\"></td>");
+                "\" value=\"" + name +
+                "\"></td><td align=\"center\"><input type=\"checkbox\" "
+                "name=\"" +
+                kDesc + "\" value=\"" + name + "\"></td>");
   }
   out->Append("<td align=\"right\" bgcolor=\"" + HtmlText(console.header_color()) + "\"> " + name +
               ": </td>");
@@ -114,8 +116,9 @@ void SearchFieldRow(const ConsoleRequest& console, const Field& field, VYNString
     switch (field.type) {
       case VYN_FIELD_BOOLEAN:
         out->Append("<input type=\"radio\" name=\"" + name + "\" value=\"true\">True&nbsp;&nbsp;" +
-                    "<input type=\"radio\" name=\"" + name + "\" value=\"false\">False&nbsp;&nbsp;" +
-                    "<input type=\"radio\" name=\"" + name + "\" value=\"\" checked>Ignore");
+                    "<input type=\"radio\" name=\"" + name +
+                    "\" value=\"false\">False&nbsp;&nbsp;" + "<input type=\"radio\" name=\"" +
+                    name + "\" value=\"\" checked>Ignore");
         break;
       case VYN_FIELD_INTEGER:
       case VYN_FIELD_UINTEGER:
@@ -168,9 +171,7 @@ VYNCode RunSearch(const ConsoleRequest& console, bool* refused) {
       case VYN_FIELD_UINTEGER:
       case VYN_FIELD_FLOAT:
       case VYN_FIELD_TEXT:
-      case VYN_FIELD_LONG_TEXT:
-        search.SpacedEquals(field.name, value, negated);
-        break;
+      case VYN_FIELD_LONG_TEXT: search.SpacedEquals(field.name, value, negated); break;
       default: search.SpacedEquals(field.name, "", negated); break;
     }
   }
@@ -220,8 +221,7 @@ VYNString ListCell(const ConsoleRequest& console, const Field& field) {
     case VYN_FIELD_DECIMAL:
     case VYN_FIELD_TEXT:
     case VYN_FIELD_LONG_TEXT:
-      return "<td align=\"left\">&nbsp;" + HtmlText(CellText(db.GetText(h, field.name))) +
-             "</td>";
+      return "<td align=\"left\">&nbsp;" + HtmlText(CellText(db.GetText(h, field.name))) + "</td>";
     default: return "<td>&nbsp;</td>";
   }
 }
@@ -291,7 +291,8 @@ VYNCode ListPage(const ConsoleRequest& console, const VYNIdentifier& action) {
         out->Append("\r\n<tr><td align=\"center\"><input type=\"radio\" name=\"" +
                     VYNString(kRecordIdArgument) + "\" value=\"" +
                     VYNString::FromSignedInteger(db.GetSigned(h, kRecordIdField)) + "\"></td>");
-        for (uint32_t i = 0; i < field_count; ++i) out->Append(ListCell(console, FieldAt(console, i)));
+        for (uint32_t i = 0; i < field_count; ++i)
+          out->Append(ListCell(console, FieldAt(console, i)));
         out->Append("</tr>");
         ++rows;
       } while (rows < rows_per_page && db.MoveNext(h) == VYN_OK);
@@ -332,8 +333,8 @@ VYNCode CountPage(const ConsoleRequest& console) {
 
 VYNCode FirstOrLast(const ConsoleRequest& console, bool last) {
   VYNCode r = console.SearchEverything();
-  if (r == VYN_OK) r = last ? console.db().MoveLast(console.handle())
-                            : console.db().MoveFirst(console.handle());
+  if (r == VYN_OK)
+    r = last ? console.db().MoveLast(console.handle()) : console.db().MoveFirst(console.handle());
   if (r != VYN_OK) return r;
   return RecordPage(console);
 }
@@ -372,8 +373,7 @@ VYNCode ConsoleRequest::SearchEverything() const {
   return db().Search(handle(), "");
 }
 
-void ConsoleRequest::OpenFrame(const char* title, bool colon, bool show_count,
-                               bool centred) const {
+void ConsoleRequest::OpenFrame(const char* title, bool colon, bool show_count, bool centred) const {
   out_->Append(
       "\r\n<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n<tr><td>"
       "<font size=\"+2\">" +
@@ -387,8 +387,8 @@ void ConsoleRequest::OpenFrame(const char* title, bool colon, bool show_count,
   out_->Append("</tr>\r\n</table>");
   out_->Append(VYNString("\r\n<table border=\"0\" align=\"center\">\r\n<tr><td align=\"") +
                (centred ? "center" : "left") + "\">");
-  out_->Append("\r\n<form method=\"post\" action=\"" +
-               HtmlText(host().CgiVariable("SCRIPT_NAME")) + "\">");
+  out_->Append("\r\n<form method=\"post\" action=\"" + HtmlText(host().CgiVariable("SCRIPT_NAME")) +
+               "\">");
 }
 
 void ConsoleRequest::CloseFrame(const VYNString& buttons) const {
@@ -446,7 +446,8 @@ VYNCode SearchPage(const ConsoleRequest& console, const VYNString& notice) {
       if (!IsDateOrTime(field)) SearchFieldRow(console, field, out);
     }
     out->Append(VYNString("\r\n<tr><td align=\"center\"><input type=\"radio\" name=\"") +
-                kOrderField1 + "\" value=\"" + kNoOrderField + "\" checked></td><td colspan=\"5\">");
+                kOrderField1 + "\" value=\"" + kNoOrderField +
+                "\" checked></td><td colspan=\"5\">");
     if (console.advanced_search()) {
       out->Append(VYNString("<input type=\"text\" name=\"") + kSearchString + "\" size=\"50\">");
     } else {

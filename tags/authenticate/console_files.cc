@@ -94,8 +94,9 @@ VYNCode ImportForm(const ConsoleRequest& console) {
 
 VYNCode ExportNow(const ConsoleRequest& console) {
   VYNString name;
-  VYNCode r = PostedFileName(console, kExportFilenameArgument, "An export filename was not provided.",
-                             "Please provide an filename for the export file.", &name);
+  VYNCode r =
+      PostedFileName(console, kExportFilenameArgument, "An export filename was not provided.",
+                     "Please provide an filename for the export file.", &name);
   if (r != VYN_OK) return r;
 
   const VYNString path = console.host().ModuleFilesFolder() + name;
@@ -141,8 +142,9 @@ VYNCode ExportNow(const ConsoleRequest& console) {
 
 VYNCode ImportNow(const ConsoleRequest& console) {
   VYNString name;
-  VYNCode r = PostedFileName(console, kImportFilenameArgument, "An import filename was not provided.",
-                             "Please provide an filename for the import file.", &name);
+  VYNCode r =
+      PostedFileName(console, kImportFilenameArgument, "An import filename was not provided.",
+                     "Please provide an filename for the import file.", &name);
   if (r != VYN_OK) return r;
 
   std::unique_ptr<VYNFileStream> stream;

@@ -65,8 +65,7 @@ class ConsolePageTest : public host::testing::TagPageTest {
  protected:
   // The console page with the form posted; the host drops empty values, as a browser's empty
   // boxes arrive.
-  Response Console(const std::string& action, Form form = {},
-                   const std::string& attributes = "") {
+  Response Console(const std::string& action, Form form = {}, const std::string& attributes = "") {
     Request request;
     request.path = "/admin.html";
     request.method = "POST";
@@ -79,10 +78,10 @@ class ConsolePageTest : public host::testing::TagPageTest {
                const std::string& groups = "members", const std::string& email = "") {
     Request request;
     request.path = "/admin.html";
-    Response r = host_.Render("<vynAuthenticateDB mode=\"addUser\" username=\"" + name +
-                                  "\" password=\"" + password + "\" group=\"" + groups +
-                                  "\" emailAddress=\"" + email + "\">",
-                              request);
+    Response r =
+        host_.Render("<vynAuthenticateDB mode=\"addUser\" username=\"" + name + "\" password=\"" +
+                         password + "\" group=\"" + groups + "\" emailAddress=\"" + email + "\">",
+                     request);
     ASSERT_FALSE(r.failed) << name << ": " << Errors(r);
   }
 
@@ -102,17 +101,21 @@ class ConsolePageTest : public host::testing::TagPageTest {
     Form form;
     for (const char* name :
          {"Username", "Password", "Email Address", "Groups", "vynAuthenticateDB_OldUsername",
-          "vynAuthenticateDB_RecordID", "vynAuthenticateDB_StartMonth", "vynAuthenticateDB_StartDay",
-          "vynAuthenticateDB_StartYear", "vynAuthenticateDB_EndMonth", "vynAuthenticateDB_EndDay",
-          "vynAuthenticateDB_EndYear", "vynAuthenticateDB_StartHour",
+          "vynAuthenticateDB_RecordID", "vynAuthenticateDB_StartMonth",
+          "vynAuthenticateDB_StartDay", "vynAuthenticateDB_StartYear", "vynAuthenticateDB_EndMonth",
+          "vynAuthenticateDB_EndDay", "vynAuthenticateDB_EndYear", "vynAuthenticateDB_StartHour",
           "vynAuthenticateDB_StartMinute", "vynAuthenticateDB_EndHour",
           "vynAuthenticateDB_EndMinute"}) {
       std::string value = InputValue(body, name);
       if (value == "<none>") continue;
       // The browser decodes the character references of the attribute.
-      for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
-               {"&quot;", "\""}, {"&#39;", "'"}, {"&lt;", "<"}, {"&gt;", ">"},
-               {"&#123;", "{"}, {"&#125;", "}"}, {"&amp;", "&"}}) {
+      for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{{"&quot;", "\""},
+                                                                              {"&#39;", "'"},
+                                                                              {"&lt;", "<"},
+                                                                              {"&gt;", ">"},
+                                                                              {"&#123;", "{"},
+                                                                              {"&#125;", "}"},
+                                                                              {"&amp;", "&"}}) {
         for (size_t at = value.find(from); at != std::string::npos; at = value.find(from, at)) {
           value.replace(at, from.size(), to);
           at += to.size();
@@ -242,27 +245,36 @@ TEST_F(ConsolePageTest, SearchFormsFindTheRightUsers) {
       {"one name, any case", {{"Username", "CY"}}, "", "cy"},
       {"a quote in the value is doubled, not an end", {{"Username", "O'Brien"}}, "", "O'Brien"},
       {"a quote cannot widen the search", {{"Username", "x' OR Username <> 'x"}}, "", ""},
-      {"Not", {{"Username", "ann"}, {"vynAuthenticateDB_Not", "Username"}}, "",
-       "O'Brien,cy,dee"},
+      {"Not", {{"Username", "ann"}, {"vynAuthenticateDB_Not", "Username"}}, "", "O'Brien,cy,dee"},
       {"Not after AND",
-       {{"Groups", "staff"}, {"Username", "cy"}, {"vynAuthenticateDB_Not", "Username"}}, "",
+       {{"Groups", "staff"}, {"Username", "cy"}, {"vynAuthenticateDB_Not", "Username"}},
+       "",
        "ann"},
-      {"Not names the field exactly", {{"Username", "ann"}, {"vynAuthenticateDB_Not", "username"}},
-       "", "ann"},
+      {"Not names the field exactly",
+       {{"Username", "ann"}, {"vynAuthenticateDB_Not", "username"}},
+       "",
+       "ann"},
       {"order", {{"vynAuthenticateDB_OrderField1", "Username"}}, "", "ann,cy,dee,O'Brien"},
       {"order descending",
-       {{"vynAuthenticateDB_OrderField1", "Username"}, {"vynAuthenticateDB_Desc", "Groups"},
+       {{"vynAuthenticateDB_OrderField1", "Username"},
+        {"vynAuthenticateDB_Desc", "Groups"},
         {"vynAuthenticateDB_Desc", "Username"}},
-       "", "O'Brien,dee,cy,ann"},
-      {"no order chosen", {{"vynAuthenticateDB_OrderField1", "novynsearchfieldselected"}}, "",
+       "",
+       "O'Brien,dee,cy,ann"},
+      {"no order chosen",
+       {{"vynAuthenticateDB_OrderField1", "novynsearchfieldselected"}},
+       "",
        "ann,O'Brien,cy,dee"},
       {"advanced search replaces everything",
        {{"Username", "ann"},
         {"vynAuthenticateDB_OrderField1", "Username"},
         {"vynAuthenticateDB_SearchString", "Groups = 'members' OR Username = 'cy'"}},
-       " advancedSearch=\"on\"", "O'Brien,cy"},
+       " advancedSearch=\"on\"",
+       "O'Brien,cy"},
       {"the free-text line is ignored when advanced search is off",
-       {{"Username", "ann"}, {"vynAuthenticateDB_SearchString", "Username = 'cy'"}}, "", "ann"},
+       {{"Username", "ann"}, {"vynAuthenticateDB_SearchString", "Username = 'cy'"}},
+       "",
+       "ann"},
   };
   for (const auto& c : kCases) {
     Response r = Console("Search Now", c.form, c.attributes);
@@ -330,8 +342,8 @@ TEST_F(ConsolePageTest, PagesCarryTheSearchAndStopAtTheEnds) {
     size_t want_rows;
     const char* want_per_page;
   } kCases[] = {
-      {"Prev", "1", "4", "1", 4, "4"},      // page 1 stays page 1
-      {"Prev", "-7", "4", "1", 4, "4"},     // and so does anything below it
+      {"Prev", "1", "4", "1", 4, "4"},   // page 1 stays page 1
+      {"Prev", "-7", "4", "1", 4, "4"},  // and so does anything below it
       {"Prev", "3", "4", "2", 4, "4"},
       {"Search Now", "1", "500", "1", 15, "100"},  // 500 rows per page are 100
       {"Search Now", "1", "0", "1", 15, "25"},     // zero rows would never move on
@@ -355,9 +367,10 @@ TEST_F(ConsolePageTest, LongValuesAreCutInTheList) {
   EXPECT_TRUE(Contains(r.body, "<td align=\"left\">&nbsp;abcdefghijklmnopqrstuv...</td>"));
   EXPECT_TRUE(Contains(r.body, "<td align=\"left\">&nbsp;twentyfive-characters-abc</td>"));
   // A character of two bytes is not cut in half.
-  AddUser("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-          "\xC3\xA9\xC3\xA9\xC3\xA9",
-          "pw");
+  AddUser(
+      "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+      "\xC3\xA9\xC3\xA9\xC3\xA9",
+      "pw");
   Response accents = Console("Search Now", {});
   EXPECT_TRUE(Contains(accents.body,
                        "&nbsp;\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
@@ -369,12 +382,14 @@ TEST_F(ConsolePageTest, CountPage) {
   AddUser("ann", "pw");
   Response r = Console("Count");
   ASSERT_FALSE(r.failed) << Errors(r);
-  EXPECT_TRUE(Contains(r.body, "<font size=\"+2\">Records (__VYNDB__Authentication__)</font>"
-                               "</td></tr>"));
-  EXPECT_TRUE(Contains(r.body, "<p>There are <b>2</b> records in the "
-                               "&quot;__VYNDB__Authentication__&quot; database.</p><br>"
-                               "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_RecordCount\" "
-                               "value=\"2\">"));
+  EXPECT_TRUE(Contains(r.body,
+                       "<font size=\"+2\">Records (__VYNDB__Authentication__)</font>"
+                       "</td></tr>"));
+  EXPECT_TRUE(Contains(r.body,
+                       "<p>There are <b>2</b> records in the "
+                       "&quot;__VYNDB__Authentication__&quot; database.</p><br>"
+                       "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_RecordCount\" "
+                       "value=\"2\">"));
 }
 
 // ---- the record page and storing
@@ -401,47 +416,64 @@ TEST_F(ConsolePageTest, TheRecordPageExactly) {
       "\r\n<p><b>Make any changes and select the &quot;Save&quot; button:</b></p>\r\n<dl>"
       "\r\n<table border=\"1\">\r\n<tr bgcolor=\"#cccccc\" align=\"center\"><th>Field</th>"
       "<th colspan=\"5\">Value</th></tr>"
-      "\r\n<tr>" + name_cell + "Username: </td><td colspan=\"5\"><input type=\"text\" "
-      "name=\"Username\" size=\"30\" maxlength=\"31\" value=\"jo\"><input type=\"hidden\" "
-      "name=\"vynAuthenticateDB_OldUsername\" value=\"jo\"></td></tr>"
-      "\r\n<tr>" + name_cell + "Password: </td><td colspan=\"5\"><input type=\"text\" "
-      "name=\"Password\" size=\"30\" maxlength=\"31\" value=\"pw\"></td></tr>"
-      "\r\n<tr>" + name_cell + "Email Address: </td><td colspan=\"5\"><input type=\"text\" "
-      "name=\"Email Address\" size=\"30\" value=\"jo@example.test\"></td></tr>"
-      "\r\n<tr>" + name_cell + "Groups: </td><td colspan=\"5\"><input type=\"text\" "
-      "name=\"Groups\" size=\"30\" value=\"members\"></td></tr>"
-      "\r\n<tr>" + name_cell + "Start Date: </td><td> Start Month: <input type=\"text\" "
-      "name=\"vynAuthenticateDB_StartMonth\" size=\"2\" maxlength=\"2\" value=\"\"></td><td> "
-      "Start Day: <input type=\"text\" name=\"vynAuthenticateDB_StartDay\" size=\"2\" "
-      "maxlength=\"2\" value=\"\"></td><td colspan=\"3\"> Start Year: <input type=\"text\" "
-      "name=\"vynAuthenticateDB_StartYear\" size=\"4\" maxlength=\"4\" value=\"\"></td></tr>"
-      "\r\n<tr>" + name_cell + "End Date: </td><td> End Month: <input type=\"text\" "
-      "name=\"vynAuthenticateDB_EndMonth\" size=\"2\" maxlength=\"2\" value=\"\"></td><td> "
-      "End Day: <input type=\"text\" name=\"vynAuthenticateDB_EndDay\" size=\"2\" "
-      "maxlength=\"2\" value=\"\"></td><td colspan=\"3\"> End Year: <input type=\"text\" "
-      "name=\"vynAuthenticateDB_EndYear\" size=\"4\" maxlength=\"4\" value=\"\"></td></tr>"
-      "\r\n<tr>" + name_cell + "Start Time: </td><td> Start Hour: <input type=\"text\" "
-      "name=\"vynAuthenticateDB_StartHour\" size=\"2\" maxlength=\"2\" value=\"12\"></td><td> "
-      "Start Minute: <input type=\"text\" name=\"vynAuthenticateDB_StartMinute\" size=\"2\" "
-      "maxlength=\"2\" value=\"00\"></td><td colspan=\"3\"><input type=\"radio\" "
-      "name=\"vynAuthenticateDB_StartMeridian\" value=\"AM\" checked>AM <input type=\"radio\" "
-      "name=\"vynAuthenticateDB_StartMeridian\" value=\"PM\">PM</td></tr>"
-      "\r\n<tr>" + name_cell + "End Time: </td><td> End Hour: <input type=\"text\" "
-      "name=\"vynAuthenticateDB_EndHour\" size=\"2\" maxlength=\"2\" value=\"12\"></td><td> "
-      "End Minute: <input type=\"text\" name=\"vynAuthenticateDB_EndMinute\" size=\"2\" "
-      "maxlength=\"2\" value=\"00\"></td><td colspan=\"3\"><input type=\"radio\" "
-      "name=\"vynAuthenticateDB_EndMeridian\" value=\"AM\" checked>AM <input type=\"radio\" "
-      "name=\"vynAuthenticateDB_EndMeridian\" value=\"PM\">PM</td></tr>"
-      "\r\n</table>\r\n</dl>"
-      "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_Name\" "
-      "value=\"__VYNDB__Authentication__\">"
-      "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_RecordID\" value=\"" + id + "\">" +
-      row_start + button("#009900", "Search") + button("#0000ff", "First") +
-      button("#0000ff", "&lt;&lt;") + button("#0000ff", "&gt;&gt;") + button("#0000ff", "Last") +
-      button("#ffcc33", "Save") + button("#ffcc33", "New") + "\r\n</tr></table>" + row_start +
-      button("#ff0000", "Delete") + button("#ff0000", "Delete All") +
-      button("#ff9900", "Import") + button("#ff9900", "Export") + "\r\n</tr></table>" +
-      "\r\n</form>\r\n</td></tr>\r\n</table>",
+      "\r\n<tr>" +
+          name_cell +
+          "Username: </td><td colspan=\"5\"><input type=\"text\" "
+          "name=\"Username\" size=\"30\" maxlength=\"31\" value=\"jo\"><input type=\"hidden\" "
+          "name=\"vynAuthenticateDB_OldUsername\" value=\"jo\"></td></tr>"
+          "\r\n<tr>" +
+          name_cell +
+          "Password: </td><td colspan=\"5\"><input type=\"text\" "
+          "name=\"Password\" size=\"30\" maxlength=\"31\" value=\"pw\"></td></tr>"
+          "\r\n<tr>" +
+          name_cell +
+          "Email Address: </td><td colspan=\"5\"><input type=\"text\" "
+          "name=\"Email Address\" size=\"30\" value=\"jo@example.test\"></td></tr>"
+          "\r\n<tr>" +
+          name_cell +
+          "Groups: </td><td colspan=\"5\"><input type=\"text\" "
+          "name=\"Groups\" size=\"30\" value=\"members\"></td></tr>"
+          "\r\n<tr>" +
+          name_cell +
+          "Start Date: </td><td> Start Month: <input type=\"text\" "
+          "name=\"vynAuthenticateDB_StartMonth\" size=\"2\" maxlength=\"2\" value=\"\"></td><td> "
+          "Start Day: <input type=\"text\" name=\"vynAuthenticateDB_StartDay\" size=\"2\" "
+          "maxlength=\"2\" value=\"\"></td><td colspan=\"3\"> Start Year: <input type=\"text\" "
+          "name=\"vynAuthenticateDB_StartYear\" size=\"4\" maxlength=\"4\" value=\"\"></td></tr>"
+          "\r\n<tr>" +
+          name_cell +
+          "End Date: </td><td> End Month: <input type=\"text\" "
+          "name=\"vynAuthenticateDB_EndMonth\" size=\"2\" maxlength=\"2\" value=\"\"></td><td> "
+          "End Day: <input type=\"text\" name=\"vynAuthenticateDB_EndDay\" size=\"2\" "
+          "maxlength=\"2\" value=\"\"></td><td colspan=\"3\"> End Year: <input type=\"text\" "
+          "name=\"vynAuthenticateDB_EndYear\" size=\"4\" maxlength=\"4\" value=\"\"></td></tr>"
+          "\r\n<tr>" +
+          name_cell +
+          "Start Time: </td><td> Start Hour: <input type=\"text\" "
+          "name=\"vynAuthenticateDB_StartHour\" size=\"2\" maxlength=\"2\" value=\"12\"></td><td> "
+          "Start Minute: <input type=\"text\" name=\"vynAuthenticateDB_StartMinute\" size=\"2\" "
+          "maxlength=\"2\" value=\"00\"></td><td colspan=\"3\"><input type=\"radio\" "
+          "name=\"vynAuthenticateDB_StartMeridian\" value=\"AM\" checked>AM <input type=\"radio\" "
+          "name=\"vynAuthenticateDB_StartMeridian\" value=\"PM\">PM</td></tr>"
+          "\r\n<tr>" +
+          name_cell +
+          "End Time: </td><td> End Hour: <input type=\"text\" "
+          "name=\"vynAuthenticateDB_EndHour\" size=\"2\" maxlength=\"2\" value=\"12\"></td><td> "
+          "End Minute: <input type=\"text\" name=\"vynAuthenticateDB_EndMinute\" size=\"2\" "
+          "maxlength=\"2\" value=\"00\"></td><td colspan=\"3\"><input type=\"radio\" "
+          "name=\"vynAuthenticateDB_EndMeridian\" value=\"AM\" checked>AM <input type=\"radio\" "
+          "name=\"vynAuthenticateDB_EndMeridian\" value=\"PM\">PM</td></tr>"
+          "\r\n</table>\r\n</dl>"
+          "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_Name\" "
+          "value=\"__VYNDB__Authentication__\">"
+          "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_RecordID\" value=\"" +
+          id + "\">" + row_start + button("#009900", "Search") + button("#0000ff", "First") +
+          button("#0000ff", "&lt;&lt;") + button("#0000ff", "&gt;&gt;") +
+          button("#0000ff", "Last") + button("#ffcc33", "Save") + button("#ffcc33", "New") +
+          "\r\n</tr></table>" + row_start + button("#ff0000", "Delete") +
+          button("#ff0000", "Delete All") + button("#ff9900", "Import") +
+          button("#ff9900", "Export") + "\r\n</tr></table>" +
+          "\r\n</form>\r\n</td></tr>\r\n</table>",
       r.body);
 }
 
@@ -455,42 +487,70 @@ TEST_F(ConsolePageTest, DatesAndTimesAreReadCheckedAndShown) {
     const char* shown;
   } kCases[] = {
       {"nothing", {}, "", "//, 12:00AM"},
-      {"a date", {{"StartMonth", "3"}, {"StartDay", "7"}, {"StartYear", "2002"}}, "",
+      {"a date",
+       {{"StartMonth", "3"}, {"StartDay", "7"}, {"StartYear", "2002"}},
+       "",
        "03/07/2002, 12:00AM"},
-      {"Feb 29 in any year", {{"StartMonth", "2"}, {"StartDay", "29"}, {"StartYear", "2001"}}, "",
+      {"Feb 29 in any year",
+       {{"StartMonth", "2"}, {"StartDay", "29"}, {"StartYear", "2001"}},
+       "",
        "03/01/2001, 12:00AM"},
-      {"Feb 30", {{"StartMonth", "2"}, {"StartDay", "30"}, {"StartYear", "2004"}},
-       "The specified numeric day was invalid.", ""},
-      {"April 31", {{"StartMonth", "4"}, {"StartDay", "31"}, {"StartYear", "2004"}},
-       "The specified numeric day was invalid.", ""},
-      {"month 13", {{"StartMonth", "13"}, {"StartDay", "31"}, {"StartYear", "2004"}},
-       "The specified numeric month was invalid.", ""},
-      {"year 10000", {{"StartMonth", "12"}, {"StartDay", "31"}, {"StartYear", "10000"}}, "",
+      {"Feb 30",
+       {{"StartMonth", "2"}, {"StartDay", "30"}, {"StartYear", "2004"}},
+       "The specified numeric day was invalid.",
+       ""},
+      {"April 31",
+       {{"StartMonth", "4"}, {"StartDay", "31"}, {"StartYear", "2004"}},
+       "The specified numeric day was invalid.",
+       ""},
+      {"month 13",
+       {{"StartMonth", "13"}, {"StartDay", "31"}, {"StartYear", "2004"}},
+       "The specified numeric month was invalid.",
+       ""},
+      {"year 10000",
+       {{"StartMonth", "12"}, {"StartDay", "31"}, {"StartYear", "10000"}},
+       "",
        "12/31/10000, 12:00AM"},
-      {"year 10001", {{"StartMonth", "1"}, {"StartDay", "1"}, {"StartYear", "10001"}},
-       "The specified numeric year was invalid.", ""},
-      {"a negative day", {{"StartMonth", "1"}, {"StartDay", "-1"}, {"StartYear", "2001"}},
-       "The specified numeric day was invalid.", ""},
-      {"incomplete", {{"StartMonth", "1"}, {"StartYear", "2001"}},
-       "The specified date was incomplete.", ""},
-      {"12:30 AM is 30", {{"StartHour", "12"}, {"StartMinute", "30"}, {"StartMeridian", "am"}},
-       "", "//, 12:30AM"},
-      {"12:30 PM", {{"StartHour", "12"}, {"StartMinute", "30"}, {"StartMeridian", "PM"}}, "",
+      {"year 10001",
+       {{"StartMonth", "1"}, {"StartDay", "1"}, {"StartYear", "10001"}},
+       "The specified numeric year was invalid.",
+       ""},
+      {"a negative day",
+       {{"StartMonth", "1"}, {"StartDay", "-1"}, {"StartYear", "2001"}},
+       "The specified numeric day was invalid.",
+       ""},
+      {"incomplete",
+       {{"StartMonth", "1"}, {"StartYear", "2001"}},
+       "The specified date was incomplete.",
+       ""},
+      {"12:30 AM is 30",
+       {{"StartHour", "12"}, {"StartMinute", "30"}, {"StartMeridian", "am"}},
+       "",
+       "//, 12:30AM"},
+      {"12:30 PM",
+       {{"StartHour", "12"}, {"StartMinute", "30"}, {"StartMeridian", "PM"}},
+       "",
        "//, 12:30PM"},
-      {"1:05 PM", {{"StartHour", "1"}, {"StartMinute", "5"}, {"StartMeridian", "PM"}}, "",
+      {"1:05 PM",
+       {{"StartHour", "1"}, {"StartMinute", "5"}, {"StartMeridian", "PM"}},
+       "",
        "//, 01:05PM"},
-      {"empty hour and minute with PM are no limit", {{"StartMeridian", "PM"}}, "",
-       "//, 12:00AM"},
-      {"hour 13", {{"StartHour", "13"}, {"StartMinute", "0"}},
-       "The specified numeric hour was invalid.", ""},
-      {"minute 60", {{"StartHour", "1"}, {"StartMinute", "60"}},
-       "The specified numeric minute was invalid.", ""},
+      {"empty hour and minute with PM are no limit", {{"StartMeridian", "PM"}}, "", "//, 12:00AM"},
+      {"hour 13",
+       {{"StartHour", "13"}, {"StartMinute", "0"}},
+       "The specified numeric hour was invalid.",
+       ""},
+      {"minute 60",
+       {{"StartHour", "1"}, {"StartMinute", "60"}},
+       "The specified numeric minute was invalid.",
+       ""},
   };
   for (const auto& c : kCases) {
     Response before = View("jo");
-    Form changes = {{"vynAuthenticateDB_StartMonth", ""}, {"vynAuthenticateDB_StartDay", ""},
-                    {"vynAuthenticateDB_StartYear", ""},  {"vynAuthenticateDB_StartHour", ""},
-                    {"vynAuthenticateDB_StartMinute", ""}, {"vynAuthenticateDB_StartMeridian", "AM"}};
+    Form changes = {
+        {"vynAuthenticateDB_StartMonth", ""},  {"vynAuthenticateDB_StartDay", ""},
+        {"vynAuthenticateDB_StartYear", ""},   {"vynAuthenticateDB_StartHour", ""},
+        {"vynAuthenticateDB_StartMinute", ""}, {"vynAuthenticateDB_StartMeridian", "AM"}};
     for (const auto& p : c.parts) changes.push_back({"vynAuthenticateDB_" + p.name, p.value});
     Response saved = Console("Save", Fields(before.body, changes));
     if (*c.error != '\0') {
@@ -533,13 +593,14 @@ TEST_F(ConsolePageTest, StoredTimesReachTheGateAsTyped) {
 
 TEST_F(ConsolePageTest, NewRecordsAndTheirRefusals) {
   Response form = Console("New");
-  EXPECT_TRUE(Contains(form.body, "<p><b>Enter the new record information and select the "
-                                  "&quot;Submit Record&quot; button:</b></p>"));
+  EXPECT_TRUE(Contains(form.body,
+                       "<p><b>Enter the new record information and select the "
+                       "&quot;Submit Record&quot; button:</b></p>"));
   EXPECT_FALSE(Contains(form.body, "OldUsername"));
   EXPECT_FALSE(Contains(form.body, "vynAuthenticateDB_RecordID"));
 
-  Response added = Console("Submit Record", {{"Username", "jo"}, {"Password", "pw"},
-                                             {"Groups", "members"}});
+  Response added =
+      Console("Submit Record", {{"Username", "jo"}, {"Password", "pw"}, {"Groups", "members"}});
   ASSERT_FALSE(added.failed) << Errors(added);
   EXPECT_TRUE(Contains(added.body, "\r\nRecord successfully added.<br>\r\n<p><b>Enter the new"));
 
@@ -549,11 +610,16 @@ TEST_F(ConsolePageTest, NewRecordsAndTheirRefusals) {
     const char* message;
     const char* explanation;
   } kCases[] = {
-      {"no name", {{"Password", "pw"}}, "Sorry, but a username is required.",
+      {"no name",
+       {{"Password", "pw"}},
+       "Sorry, but a username is required.",
        "Please specify a username for this new user."},
-      {"no password", {{"Username", "ann"}}, "Sorry, but a password is required.",
+      {"no password",
+       {{"Username", "ann"}},
+       "Sorry, but a password is required.",
        "Please specify a password for this new user."},
-      {"a name taken in any case", {{"Username", "JO"}, {"Password", "x"}},
+      {"a name taken in any case",
+       {{"Username", "JO"}, {"Password", "x"}},
        "Sorry, but that username already exists in the specified group.",
        "Please select another username."},
   };
@@ -607,8 +673,7 @@ TEST_F(ConsolePageTest, HostileNamesAreShownAsTextAndSurviveASave) {
   Response record = Console("First");
   EXPECT_FALSE(Contains(record.body, "<script>"));
   EXPECT_FALSE(Contains(record.body, "{vynGet"));
-  const std::string escaped =
-      "&quot;&gt;&lt;script&gt;x&#123;vynGet name=&quot;x&quot;&#125;&#39;";
+  const std::string escaped = "&quot;&gt;&lt;script&gt;x&#123;vynGet name=&quot;x&quot;&#125;&#39;";
   EXPECT_EQ(escaped, InputValue(record.body, "Username"));
   EXPECT_EQ(escaped, InputValue(record.body, "vynAuthenticateDB_OldUsername"));
 
@@ -631,7 +696,7 @@ TEST_F(ConsolePageTest, MovesStopAtTheEnds) {
     const char* action;
     const char* want;
   } kCases[] = {
-      {"ann", "&lt;&lt;", "ann"}, {"ann", ">>", "bob"},      {"bob", "<<", "ann"},
+      {"ann", "&lt;&lt;", "ann"}, {"ann", ">>", "bob"},     {"bob", "<<", "ann"},
       {"bob", "&gt;&gt;", "cy"},  {"cy", "&gt;&gt;", "cy"},
   };
   for (const auto& c : kCases) {
@@ -656,17 +721,19 @@ TEST_F(ConsolePageTest, DeletingOneUserAfterTheQuestion) {
 
   Response question = Console("Delete", {{"vynAuthenticateDB_RecordID", bob}});
   ASSERT_FALSE(question.failed) << Errors(question);
-  EXPECT_TRUE(Contains(question.body,
-                       "<font size=\"+2\">Records (__VYNDB__Authentication__)</font>"));
+  EXPECT_TRUE(
+      Contains(question.body, "<font size=\"+2\">Records (__VYNDB__Authentication__)</font>"));
   EXPECT_TRUE(Contains(
       question.body,
       "\r\n<p>Are you sure you want to delete this record?</p>"
       "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_Name\" "
       "value=\"__VYNDB__Authentication__\">"
-      "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_RecordID\" value=\"" + bob + "\">"
-      "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_Action\" value=\"DeleteRecord\">"
-      "\r\n<p><input type=\"submit\" name=\"vynAuthenticateDB_Confirmation\" value=\"Yes\"> "
-      "<input type=\"submit\" name=\"vynAuthenticateDB_Confirmation\" value=\"No\"></p>"));
+      "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_RecordID\" value=\"" +
+          bob +
+          "\">"
+          "\r\n<input type=\"hidden\" name=\"vynAuthenticateDB_Action\" value=\"DeleteRecord\">"
+          "\r\n<p><input type=\"submit\" name=\"vynAuthenticateDB_Confirmation\" value=\"Yes\"> "
+          "<input type=\"submit\" name=\"vynAuthenticateDB_Confirmation\" value=\"No\"></p>"));
 
   for (const char* answer : {"No", "yes", ""}) {
     Response kept = Console("DeleteRecord", {{"vynAuthenticateDB_RecordID", bob},
@@ -693,10 +760,10 @@ TEST_F(ConsolePageTest, DeletingAllUsersAfterTheQuestion) {
   AddUser("ann", "pw");
   AddUser("bob", "pw");
   Response question = Console("Delete All");
+  EXPECT_TRUE(Contains(question.body, "<p>Are you sure you want to delete all records?</p>"));
   EXPECT_TRUE(Contains(question.body,
-                       "<p>Are you sure you want to delete all records?</p>"));
-  EXPECT_TRUE(Contains(question.body, "name=\"vynAuthenticateDB_Action\" "
-                                      "value=\"DeleteAllRecords\""));
+                       "name=\"vynAuthenticateDB_Action\" "
+                       "value=\"DeleteAllRecords\""));
   for (const char* answer : {"", "No", "YES"}) {
     Response kept = Console("DeleteAllRecords", {{"vynAuthenticateDB_Confirmation", answer}});
     ASSERT_FALSE(kept.failed) << answer << Errors(kept);
@@ -812,13 +879,16 @@ TEST_F(ConsolePageTest, ExportAndImportForms) {
   AddUser("jo", "pw");
   Response exp = Console("Export");
   EXPECT_TRUE(Contains(exp.body, "<tr><td align=\"center\">\r\n<form"));
-  EXPECT_TRUE(Contains(exp.body, "\r\n<p><b>Enter the name of the export destination file and "
-                                 "press the &quot;Export Now&quot; button:</b></p>"));
-  EXPECT_TRUE(Contains(exp.body, "<td align=\"right\"> Filename: </td><td><input type=\"text\" "
-                                 "name=\"vynAuthenticateDB_ExportFilename\"></td>"));
+  EXPECT_TRUE(Contains(exp.body,
+                       "\r\n<p><b>Enter the name of the export destination file and "
+                       "press the &quot;Export Now&quot; button:</b></p>"));
+  EXPECT_TRUE(Contains(exp.body,
+                       "<td align=\"right\"> Filename: </td><td><input type=\"text\" "
+                       "name=\"vynAuthenticateDB_ExportFilename\"></td>"));
   Response imp = Console("Import");
-  EXPECT_TRUE(Contains(imp.body, "\r\n<p>Enter the name of the import file and press the "
-                                 "&quot;Import Now&quot; button:</p>"));
+  EXPECT_TRUE(Contains(imp.body,
+                       "\r\n<p>Enter the name of the import file and press the "
+                       "&quot;Import Now&quot; button:</p>"));
   EXPECT_TRUE(Contains(imp.body, "value=\"Import Now\""));
 }
 

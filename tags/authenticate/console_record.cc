@@ -82,8 +82,7 @@ VYNCode ReadPostedUser(const ConsoleRequest& console, const char* which_user, Po
     r = ReadDate(host, end_date.month, end_date.day, end_date.year, &user->end_date);
   }
   if (r == VYN_OK) {
-    r = ReadTime(host, start_time.hour, start_time.minute, start_time.meridian,
-                 &user->start_time);
+    r = ReadTime(host, start_time.hour, start_time.minute, start_time.meridian, &user->start_time);
   }
   if (r == VYN_OK) {
     r = ReadTime(host, end_time.hour, end_time.minute, end_time.meridian, &user->end_time);
@@ -154,11 +153,10 @@ void DateRow(const ConsoleRequest& console, const char* which, uint32_t day_numb
   }
   const VYNString prefix = VYNString("vynAuthenticateDB_") + which;
   out->Append("\r\n<tr>" + NameCell(console, VYNString(which) + " Date") + "<td> " + which +
-              " Month: " + TextInput((prefix + "Month").CString(), "2", "2", month) +
-              "</td><td> " + which + " Day: " +
-              TextInput((prefix + "Day").CString(), "2", "2", day) + "</td><td colspan=\"3\"> " +
-              which + " Year: " + TextInput((prefix + "Year").CString(), "4", "4", year) +
-              "</td></tr>");
+              " Month: " + TextInput((prefix + "Month").CString(), "2", "2", month) + "</td><td> " +
+              which + " Day: " + TextInput((prefix + "Day").CString(), "2", "2", day) +
+              "</td><td colspan=\"3\"> " + which +
+              " Year: " + TextInput((prefix + "Year").CString(), "4", "4", year) + "</td></tr>");
 }
 
 // which: "Start" or "End"; shown on the 12-hour clock, a stored 0 as 12:00 AM. show_value false:
@@ -180,8 +178,8 @@ void TimeRow(const ConsoleRequest& console, const char* which, bool show_value, 
   const VYNString meridian = prefix + "Meridian";
   out->Append("\r\n<tr>" + NameCell(console, VYNString(which) + " Time") + "<td> " + which +
               " Hour: " + TextInput((prefix + "Hour").CString(), "2", "2", hour_text) +
-              "</td><td> " + which + " Minute: " +
-              TextInput((prefix + "Minute").CString(), "2", "2", minute_text) +
+              "</td><td> " + which +
+              " Minute: " + TextInput((prefix + "Minute").CString(), "2", "2", minute_text) +
               "</td><td colspan=\"3\"><input type=\"radio\" name=\"" + meridian +
               "\" value=\"AM\"" + Checked(!pm) + ">AM <input type=\"radio\" name=\"" + meridian +
               "\" value=\"PM\"" + Checked(pm) + ">PM</td></tr>");
@@ -199,8 +197,8 @@ void UserRows(const ConsoleRequest& console, bool record, VYNString* out) {
   module::DatabaseHandle* h = console.handle();
   auto text = [&](const char* field) { return record ? db.GetText(h, field) : VYNString(); };
   const VYNString name = text(kUsernameField);
-  VYNString password = record ? DecryptText(VYNAuthenticationKey(), db.GetText(h, kPasswordField))
-                              : VYNString();
+  VYNString password =
+      record ? DecryptText(VYNAuthenticationKey(), db.GetText(h, kPasswordField)) : VYNString();
   TextWiper wipe_password(&password);
   TextRow(console, kUsernameField,
           TextInput(kUsernameField, "30", "31", name) +
@@ -255,19 +253,20 @@ VYNCode RecordPage(const ConsoleRequest& console) {
   } else {
     OpenTable(console, "Make any changes and select the &quot;Save&quot; button:", out);
     UserRows(console, true, out);
-    after = "\r\n" + HiddenInput(kRecordIdArgument,
-                                 VYNString::FromSignedInteger(
-                                     console.db().GetSigned(console.handle(), kRecordIdField)));
+    after =
+        "\r\n" + HiddenInput(kRecordIdArgument, VYNString::FromSignedInteger(console.db().GetSigned(
+                                                    console.handle(), kRecordIdField)));
   }
-  console.CloseFrame(after + ButtonRow()
-                                 .Add("Search", kGreen, records)
-                                 .Add("First", kBlue, records)
-                                 .Add("&lt;&lt;", kBlue, records)
-                                 .Add("&gt;&gt;", kBlue, records)
-                                 .Add("Last", kBlue, records)
-                                 .Add("Save", kYellow, records)
-                                 .Add("New", kYellow, fields)
-                                 .Html() +
+  console.CloseFrame(after +
+                     ButtonRow()
+                         .Add("Search", kGreen, records)
+                         .Add("First", kBlue, records)
+                         .Add("&lt;&lt;", kBlue, records)
+                         .Add("&gt;&gt;", kBlue, records)
+                         .Add("Last", kBlue, records)
+                         .Add("Save", kYellow, records)
+                         .Add("New", kYellow, fields)
+                         .Html() +
                      ButtonRow().Add("Delete", kRed, records).AddWholeDatabase(records).Html());
   return VYN_OK;
 }
@@ -281,9 +280,9 @@ VYNCode NewRecordPage(const ConsoleRequest& console, bool added) {
     console.EmptyDatabaseLine(true);
   } else {
     if (added) out->Append("\r\nRecord successfully added.<br>");
-    OpenTable(console,
-              "Enter the new record information and select the &quot;Submit Record&quot; button:",
-              out);
+    OpenTable(
+        console,
+        "Enter the new record information and select the &quot;Submit Record&quot; button:", out);
     UserRows(console, false, out);
   }
   console.CloseFrame(ButtonRow()
@@ -360,8 +359,9 @@ VYNCode DeleteRecordAction(const ConsoleRequest& console) {
   module::DatabaseHandle* h = console.handle();
   r = db.DeleteRecord(h, db.GetSigned(h, kRecordIdField));
   if (r != VYN_OK) {
-    const VYNString message = VYNString("The database system was unable to delete a record from the "
-                                        "&quot;") +
+    const VYNString message = VYNString(
+                                  "The database system was unable to delete a record from the "
+                                  "&quot;") +
                               kDatabaseName + "&quot; database.";
     console.host().ReportError(message, kWebmaster);
     console.host().WriteLog(message);
@@ -422,7 +422,8 @@ VYNCode ReadDate(const module::Host& host, const VYNString& month_text, const VY
   // February takes a 29th in every year, as the form has always accepted.
   if (month == 2) days = 29;
   if (day > days) {
-    host.ReportError("The specified numeric day was invalid.", "Please specify a valid numeric day.");
+    host.ReportError("The specified numeric day was invalid.",
+                     "Please specify a valid numeric day.");
     r = VYN_VGen;
   }
   if (year > 10000) {
@@ -434,8 +435,8 @@ VYNCode ReadDate(const module::Host& host, const VYNString& month_text, const VY
   return r;
 }
 
-VYNCode ReadTime(const module::Host& host, const VYNString& hour_text,
-                 const VYNString& minute_text, const VYNString& meridian, uint32_t* time) {
+VYNCode ReadTime(const module::Host& host, const VYNString& hour_text, const VYNString& minute_text,
+                 const VYNString& meridian, uint32_t* time) {
   auto hour = static_cast<uint32_t>(hour_text.ToInteger(10));
   const auto minute = static_cast<uint32_t>(minute_text.ToInteger(10));
   *time = 0;

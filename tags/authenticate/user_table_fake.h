@@ -101,14 +101,9 @@ class UserTable {
     switch (selector) {
       case VYN_VIni:
       case VYN_VTrm:
-      case VYN_VDCl:
-        return VYN_OK;
-      case VYN_VDOp:
-        *reinterpret_cast<uint32_t*>(a1) = 1;
-        return VYN_OK;
-      case VYN_VFCt:
-        *reinterpret_cast<uint32_t*>(a6) = 8;
-        return VYN_OK;
+      case VYN_VDCl: return VYN_OK;
+      case VYN_VDOp: *reinterpret_cast<uint32_t*>(a1) = 1; return VYN_OK;
+      case VYN_VFCt: *reinterpret_cast<uint32_t*>(a6) = 8; return VYN_OK;
       case VYN_VSCl:
         cursor_.clear();
         for (const Record& r : records) cursor_.push_back(r.id);
@@ -127,9 +122,7 @@ class UserTable {
         }
         return VYN_OK;
       }
-      case VYN_VMFR:
-        position_ = 0;
-        return cursor_.empty() ? VYN_VEOF : VYN_OK;
+      case VYN_VMFR: position_ = 0; return cursor_.empty() ? VYN_VEOF : VYN_OK;
       case VYN_VMNR:
         if (position_ + 1 >= cursor_.size()) return VYN_VEOF;
         ++position_;
@@ -205,8 +198,7 @@ class UserTable {
         }
         return VYN_OK;
       }
-      default:
-        return VYN_VUnF;
+      default: return VYN_VUnF;
     }
   }
 

@@ -51,7 +51,8 @@ TEST_F(GuestbookPageTest, PagesThroughEntriesNewestFirst) {
        "entry 5\r\nentry 4\r\nentry 3\r\nentry 2\r\nentry 1\r\n",
        {"25", "21", "25", "2", "3", "0"}},
       // Page 0 starts at the first entry; there is no previous page.
-      {"resultsPerPage=\"2\" page=\"0\"", "entry 25\r\nentry 24\r\n",
+      {"resultsPerPage=\"2\" page=\"0\"",
+       "entry 25\r\nentry 24\r\n",
        {"25", "1", "2", "0", "0", "1"}},
       // Past the end: nothing written, the last index is the count.
       {"resultsPerPage=\"10\" page=\"4\"", "", {"25", "31", "25", "3", "4", "0"}},
@@ -67,7 +68,8 @@ TEST_F(GuestbookPageTest, PagesThroughEntriesNewestFirst) {
 
 TEST_F(GuestbookPageTest, ResultsPerPageZeroWritesEveryEntry) {
   for (int i = 1; i <= 3; ++i) Sign("Visitors", std::to_string(i));
-  Response r = Page("<vynGuestbookDB name=\"Visitors\" resultVariableName=\"gb\"></vynGuestbookDB>");
+  Response r =
+      Page("<vynGuestbookDB name=\"Visitors\" resultVariableName=\"gb\"></vynGuestbookDB>");
   EXPECT_EQ("3\r\n2\r\n1\r\n", r.body);
   // last = start + 0 is not raised to the count; there is always a "next" page.
   EXPECT_EQ((std::vector<std::string>{"3", "1", "0", "0", "1", "2"}), Figures(r));
@@ -94,9 +96,10 @@ TEST_F(GuestbookPageTest, VisitorTextArrivesEscaped) {
   Request request;
   request.path = "/page.html";
   request.form = {NamedValue{"message", "<script>alert(1)</script> {vynInclude file=\"x\"}"}};
-  host_.Render("<vynGuestbookDB name=\"V\" mode=\"submit\">{vynArg name=\"message\"}"
-               "</vynGuestbookDB>",
-               request);
+  host_.Render(
+      "<vynGuestbookDB name=\"V\" mode=\"submit\">{vynArg name=\"message\"}"
+      "</vynGuestbookDB>",
+      request);
   Response r = Page("<vynGuestbookDB name=\"V\"></vynGuestbookDB>");
   EXPECT_EQ(std::string::npos, r.body.find("<script>")) << r.body;
   EXPECT_NE(std::string::npos, r.body.find("&lt;script&gt;")) << r.body;
@@ -108,19 +111,22 @@ TEST_F(GuestbookPageTest, ErrorsAreReportedWithTheirTextsAndCodes) {
   ASSERT_TRUE(missing.failed);
   EXPECT_EQ(VYN_VMRP, missing.fail_code);
   ASSERT_EQ(1u, missing.errors.size());
-  EXPECT_EQ("An &lt;vynGuestbookDB&gt; tag was found but it is missing its &quot;name&quot; "
-            "parameter.",
-            missing.errors[0].message);
+  EXPECT_EQ(
+      "An &lt;vynGuestbookDB&gt; tag was found but it is missing its &quot;name&quot; "
+      "parameter.",
+      missing.errors[0].message);
 
-  Response wrong = Page("<vynGuestbookDB name=\"V\" mode=\"show\" resultVariableName=\"gb\">"
-                        "</vynGuestbookDB>");
+  Response wrong = Page(
+      "<vynGuestbookDB name=\"V\" mode=\"show\" resultVariableName=\"gb\">"
+      "</vynGuestbookDB>");
   ASSERT_TRUE(wrong.failed);
   EXPECT_EQ(VYN_VIMd, wrong.fail_code);
   ASSERT_EQ(1u, wrong.errors.size());
   EXPECT_EQ("The value \"show\" is an invalid vynGuestbookDB mode value.", wrong.errors[0].message);
-  EXPECT_EQ("Please set the \"mode\" parameter equal to a valid mode value.  Valid modes include "
-            "\"submit\", \"display\", and \"submitAndDisplay\".  The default mode is \"display\".",
-            wrong.errors[0].explanation);
+  EXPECT_EQ(
+      "Please set the \"mode\" parameter equal to a valid mode value.  Valid modes include "
+      "\"submit\", \"display\", and \"submitAndDisplay\".  The default mode is \"display\".",
+      wrong.errors[0].explanation);
   EXPECT_EQ(nullptr, wrong.PageVariable("gb_ResultCount"));
 
   // The database was made even for the wrong mode: its four fields are there.

@@ -60,12 +60,14 @@ TEST_F(GuestbookTagTest, AStoreFailureIsTheResultOfEveryModeThatStores) {
 TEST_F(GuestbookTagTest, AnInvalidModeIsShownEscapedInItsMessage) {
   EXPECT_EQ(VYN_VIMd, Run("<b>{vynInclude file='x'}</b>&\""));
   ASSERT_EQ(1u, fake_.errors.size());
-  EXPECT_EQ("The value \"&lt;b&gt;&#123;vynInclude file=&#39;x&#39;&#125;&lt;/b&gt;&amp;&quot;\" "
-            "is an invalid vynGuestbookDB mode value.",
-            fake_.errors[0].first);
-  EXPECT_EQ("Please set the \"mode\" parameter equal to a valid mode value.  Valid modes include "
-            "\"submit\", \"display\", and \"submitAndDisplay\".  The default mode is \"display\".",
-            fake_.errors[0].second);
+  EXPECT_EQ(
+      "The value \"&lt;b&gt;&#123;vynInclude file=&#39;x&#39;&#125;&lt;/b&gt;&amp;&quot;\" "
+      "is an invalid vynGuestbookDB mode value.",
+      fake_.errors[0].first);
+  EXPECT_EQ(
+      "Please set the \"mode\" parameter equal to a valid mode value.  Valid modes include "
+      "\"submit\", \"display\", and \"submitAndDisplay\".  The default mode is \"display\".",
+      fake_.errors[0].second);
   EXPECT_EQ(0u, output_.Length());
 }
 

@@ -110,8 +110,8 @@ VYNCode RecordVote(const Definitions& defs, const Poll& poll) {
 
 // "name=I Voted; path=/; domain=host;" and, when the cookie lasts, " expires=" and the date.
 VYNString ProtectionCookie(const module::Host& host, const VYNString& cookie_name, uint32_t days) {
-  VYNString header = cookie_name + "=" + kCookieValue + "; path=/; domain=" +
-                     host.VirtualHostName() + ";";
+  VYNString header =
+      cookie_name + "=" + kCookieValue + "; path=/; domain=" + host.VirtualHostName() + ";";
   if (days != 0) {
     const VYNDateTime now = VYNDateTime::Now();
     const VYNDateTime expiry = VYNDateTime::FromDayNumber(now.DayNumber() + days, now.Seconds());

@@ -271,23 +271,19 @@ struct ConsoleRequest {
 VYNCode Console(const Definitions& defs, VYNString* output) {
   const module::Host& host = defs.host;
   ConsoleRequest console{defs,
-                  {host.FormArgument(kPollNameArgument, 0, ""),
-                   host.FormArgument(kPostArgumentNameArgument, 0, ""),
-                   host.FormArgument(kResponseNameArgument, 0, "")},
-                  VYNString()};
+                         {host.FormArgument(kPollNameArgument, 0, ""),
+                          host.FormArgument(kPostArgumentNameArgument, 0, ""),
+                          host.FormArgument(kResponseNameArgument, 0, "")},
+                         VYNString()};
   const uint32_t action = ReadAction(host);
   VYNCode result = VYN_OK;
   Poll poll;
   switch (action) {
-    case kActionAskDeletePoll:
-      DeletePollQuestion(console.names, output);
-      return VYN_OK;
+    case kActionAskDeletePoll: DeletePollQuestion(console.names, output); return VYN_OK;
     case kActionAskDeletePostArgument:
       DeletePostArgumentQuestion(console.names, output);
       return VYN_OK;
-    case kActionAskDeleteResponse:
-      DeleteResponseQuestion(console.names, output);
-      return VYN_OK;
+    case kActionAskDeleteResponse: DeleteResponseQuestion(console.names, output); return VYN_OK;
     case kActionShowOptions:
       if (console.FindCurrent(&poll)) {
         OptionsPage(poll, output);
@@ -319,21 +315,12 @@ VYNCode Console(const Definitions& defs, VYNString* output) {
         return result;
       }
       break;
-    case kActionCreatePoll:
-      result = console.CreatePoll();
-      break;
+    case kActionCreatePoll: result = console.CreatePoll(); break;
     case kActionActivatePoll:
-    case kActionDeactivatePoll:
-      result = console.SetActive(action == kActionActivatePoll);
-      break;
-    case kActionDeletePoll:
-      result = console.DeletePoll();
-      break;
-    case kActionSaveOptions:
-      result = console.SaveOptions();
-      break;
-    default:
-      break;
+    case kActionDeactivatePoll: result = console.SetActive(action == kActionActivatePoll); break;
+    case kActionDeletePoll: result = console.DeletePoll(); break;
+    case kActionSaveOptions: result = console.SaveOptions(); break;
+    default: break;
   }
   PollListPage(defs, console.notice, output);
   return result;

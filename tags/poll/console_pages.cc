@@ -63,8 +63,8 @@ const char* Checked(bool on) { return on ? " checked" : ""; }
 
 // A label cell and a control cell.
 void OptionRow(uint32_t row, const char* label, const VYNString& control, VYNString* out) {
-  out->Append(VYNString("\r\n<tr bgcolor=\"") + RowColor(row) + "\"><td width=\"50%\"><b>" +
-              label + "</b></td><td width=\"50%\">" + control + "</td></tr>");
+  out->Append(VYNString("\r\n<tr bgcolor=\"") + RowColor(row) + "\"><td width=\"50%\"><b>" + label +
+              "</b></td><td width=\"50%\">" + control + "</td></tr>");
 }
 
 void Spacer(VYNString* out) { out->Append("\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>"); }
@@ -97,12 +97,12 @@ void PollListPage(const Definitions& defs, const VYNString& notice, VYNString* o
     do {
       const VYNString name = defs.db.GetText(defs.handle, kPollNameField);
       const bool active = defs.db.GetFlag(defs.handle, kActiveField);
-      const VYNString form =
-          HiddenInput(kPollNameArgument, name) +
-          (active ? Button(kActionDeactivatePoll, "Deactivate")
-                  : Button(kActionActivatePoll, "Activate")) +
-          Button(kActionEditPostArguments, "Edit") + Button(kActionShowOptions, "Options") +
-          Button(kActionAskDeletePoll, "Delete");
+      const VYNString form = HiddenInput(kPollNameArgument, name) +
+                             (active ? Button(kActionDeactivatePoll, "Deactivate")
+                                     : Button(kActionActivatePoll, "Activate")) +
+                             Button(kActionEditPostArguments, "Edit") +
+                             Button(kActionShowOptions, "Options") +
+                             Button(kActionAskDeletePoll, "Delete");
       DataRow(row++, name, form, out);
     } while (defs.db.MoveNext(defs.handle) == VYN_OK);
   }
@@ -116,8 +116,8 @@ void PostArgumentPage(const Poll& poll, const VYNString& notice, VYNString* out)
   out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kFormStart +
               "<input type=\"text\" name=\"vynPoll_PostArgumentName\" size=\"30\" "
               "maxlength=\"35\"> " +
-              poll_field + Button(kActionAddPostArgument, "Add") +
-              Button(kActionNone, "Back") + "</form></td></tr>");
+              poll_field + Button(kActionAddPostArgument, "Add") + Button(kActionNone, "Back") +
+              "</form></td></tr>");
   VYNStringArray post_arguments;
   VYNStringArray groups;
   const uint32_t count = SplitPoll(poll, &post_arguments, &groups);
@@ -141,10 +141,10 @@ void ResponsePage(const Poll& poll, const VYNString& post_argument, const VYNStr
   const VYNString group = at >= 0 ? groups.At(static_cast<uint32_t>(at)) : VYNString();
 
   OpenFrame(notice, out);
-  Header("Response Name", HtmlText(poll.name) + "&nbsp;-&gt;&nbsp;" + HtmlText(post_argument),
-         true, out);
-  const VYNString names =
-      HiddenInput(kPollNameArgument, poll.name) + HiddenInput(kPostArgumentNameArgument, post_argument);
+  Header("Response Name", HtmlText(poll.name) + "&nbsp;-&gt;&nbsp;" + HtmlText(post_argument), true,
+         out);
+  const VYNString names = HiddenInput(kPollNameArgument, poll.name) +
+                          HiddenInput(kPostArgumentNameArgument, post_argument);
   out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kFormStart +
               "<input type=\"text\" name=\"vynPoll_ResponseName\" size=\"30\"> " + names +
               Button(kActionAddResponse, "Add") + Button(kActionEditPostArguments, "Back") +
@@ -199,8 +199,8 @@ void OptionsPage(const Poll& poll, VYNString* out) {
             out);
   Spacer(out);
   OptionRow(row++, "Bar Graph Dimensions",
-            NumberField("vynPoll_MaxBarGraphLength", poll.bar_graph_length, "4") +
-                "&nbsp;X&nbsp;" + NumberField("vynPoll_BarGraphWidth", poll.bar_graph_width, "4"),
+            NumberField("vynPoll_MaxBarGraphLength", poll.bar_graph_length, "4") + "&nbsp;X&nbsp;" +
+                NumberField("vynPoll_BarGraphWidth", poll.bar_graph_width, "4"),
             out);
   Spacer(out);
   OptionRow(row++, "Poll Protection",

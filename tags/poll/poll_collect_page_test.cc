@@ -220,15 +220,15 @@ std::string Bar(const std::string& width, const std::string& height, const std::
 
 std::string HorizontalEntry(const std::string& name, const std::string& bar,
                             const std::string& number, const std::string& cell = "125") {
-  return "\r\n<tr>\r\n<td width=\"" + cell + "\">" + name + "\r\n</td>\r\n<td>\r\n<table><tr><td>" + bar +
-         "\r\n</td><td>" + number + "\r\n</td></tr></table>\r\n</td>\r\n</tr>";
+  return "\r\n<tr>\r\n<td width=\"" + cell + "\">" + name + "\r\n</td>\r\n<td>\r\n<table><tr><td>" +
+         bar + "\r\n</td><td>" + number + "\r\n</td></tr></table>\r\n</td>\r\n</tr>";
 }
 
 std::string VerticalEntry(const std::string& name, const std::string& bar,
                           const std::string& number) {
   return "\r\n<td valign=\"bottom\">\r\n<table width=\"125\">\r\n<tr>\r\n<td align=\"center\">"
-         "\r\n<table><tr><td align=\"center\">" + number +
-         "\r\n</td></tr>\r\n<tr><td align=\"center\">" + bar +
+         "\r\n<table><tr><td align=\"center\">" +
+         number + "\r\n</td></tr>\r\n<tr><td align=\"center\">" + bar +
          "\r\n</td></tr></table>\r\n</td>\r\n</tr>\r\n<tr>\r\n<td align=\"center\">" + name +
          "\r\n</td>\r\n</tr>\r\n</table>\r\n</td>";
 }
@@ -243,8 +243,10 @@ TEST_F(PollVotesTest, GraphMarkupIsExact) {
 
   // Horizontal, Total Votes: the highest count (2) is the full 200 pixels. Colours per post
   // argument, the cycle Color1, Color2.
-  Options({{"vynPoll_MaxBarGraphLength", "200"}, {"vynPoll_BarGraphWidth", "20"},
-           {"vynPoll_ColorCycle1", "1"}, {"vynPoll_ColorCycle2", "2"}});
+  Options({{"vynPoll_MaxBarGraphLength", "200"},
+           {"vynPoll_BarGraphWidth", "20"},
+           {"vynPoll_ColorCycle1", "1"},
+           {"vynPoll_ColorCycle2", "2"}});
   const std::string h_colour = HorizontalEntry("Red", Bar("200", "20", "Red"), "2") +
                                HorizontalEntry("Blue", Bar("100", "20", "Red"), "1") +
                                HorizontalEntry("Green", Bar("0", "20", "Red"), "0");
@@ -266,21 +268,23 @@ TEST_F(PollVotesTest, GraphMarkupIsExact) {
        "\r\n\t\t</td>\r\n\t</tr>\r\n</table>"},
       // The colour parameter colours every bar (escaped like any attribute value).
       {"postArgumentName=\"size\" color=\"#0000ff\" responseNameCellWidth=\"90\"",
-       "<table>" +
-           HorizontalEntry("Small", Bar("100", "20", "#0000ff"), "1", "90") +
-           HorizontalEntry("No Response", Bar("200", "20", "#0000ff"), "2", "90") +
-           "\r\n</table>"},
+       "<table>" + HorizontalEntry("Small", Bar("100", "20", "#0000ff"), "1", "90") +
+           HorizontalEntry("No Response", Bar("200", "20", "#0000ff"), "2", "90") + "\r\n</table>"},
   };
   for (const auto& c : horizontal) {
-    Response r = Render(std::string("<vynPoll mode=\"tally\" name=\"Colours\" ") + c.attributes + ">");
+    Response r =
+        Render(std::string("<vynPoll mode=\"tally\" name=\"Colours\" ") + c.attributes + ">");
     ASSERT_FALSE(r.failed) << c.attributes << r.body;
     EXPECT_EQ(c.want, r.body) << c.attributes;
   }
 
   // Vertical (width above length), percentages, colour cycle 0x21 per response.
-  Options({{"vynPoll_MaxBarGraphLength", "20"}, {"vynPoll_BarGraphWidth", "200"},
-           {"vynPoll_TallyMethod", "1"}, {"vynPoll_ColorCycleMethod", "1"},
-           {"vynPoll_ColorCycle1", "1"}, {"vynPoll_ColorCycle2", "2"}});
+  Options({{"vynPoll_MaxBarGraphLength", "20"},
+           {"vynPoll_BarGraphWidth", "200"},
+           {"vynPoll_TallyMethod", "1"},
+           {"vynPoll_ColorCycleMethod", "1"},
+           {"vynPoll_ColorCycle1", "1"},
+           {"vynPoll_ColorCycle2", "2"}});
   std::vector<Case> vertical = {
       {"postArgumentName=\"colour\"",
        "<table><tr>" + VerticalEntry("Red", Bar("20", "133.333334", "Red"), "66.7%") +
@@ -288,11 +292,12 @@ TEST_F(PollVotesTest, GraphMarkupIsExact) {
            VerticalEntry("Green", Bar("20", "0", "Red"), "0.0%") + "</tr>\r\n</table>"},
       {"postArgumentName=\"colour\" responseName=\"BLUE\"",
        "\r\n<table>\r\n<tr>\r\n<td align=\"center\">\r\n<table><tr><td align=\"center\">33.3%"
-       "\r\n</td></tr>\r\n<tr><td align=\"center\">" + Bar("20", "66.666666", "Red") +
-           "\r\n</td></tr></table>\r\n</td>\r\n</tr>\r\n</table>"},
+       "\r\n</td></tr>\r\n<tr><td align=\"center\">" +
+           Bar("20", "66.666666", "Red") + "\r\n</td></tr></table>\r\n</td>\r\n</tr>\r\n</table>"},
   };
   for (const auto& c : vertical) {
-    Response r = Render(std::string("<vynPoll mode=\"tally\" name=\"Colours\" ") + c.attributes + ">");
+    Response r =
+        Render(std::string("<vynPoll mode=\"tally\" name=\"Colours\" ") + c.attributes + ">");
     ASSERT_FALSE(r.failed) << c.attributes << r.body;
     EXPECT_EQ(c.want, r.body) << c.attributes;
   }
@@ -316,19 +321,22 @@ TEST_F(PollVotesTest, SingleResponseErrors) {
       "postArgumentName=\"shape\" responseName=\"Red\"",
   };
   for (const char* attributes : kMissing) {
-    Response r = Render(std::string("<vynPoll mode=\"tally\" name=\"Colours\" ") + attributes + ">");
+    Response r =
+        Render(std::string("<vynPoll mode=\"tally\" name=\"Colours\" ") + attributes + ">");
     ASSERT_TRUE(r.failed) << attributes;
     EXPECT_EQ(VYN_VGen, r.fail_code);
     ASSERT_EQ(1u, r.errors.size());
     EXPECT_EQ("Please verify that both values are spelled properly.", r.errors[0].explanation);
   }
   // The names are shown escaped inside the message.
-  Response r = Render("<vynPoll mode=\"tally\" name=\"Colours\" postArgumentName='s&' "
-                      "responseName='R\"'>");
+  Response r = Render(
+      "<vynPoll mode=\"tally\" name=\"Colours\" postArgumentName='s&' "
+      "responseName='R\"'>");
   ASSERT_EQ(1u, r.errors.size());
-  EXPECT_EQ("The &quot;R&quot;&quot; response of the &quot;s&amp;&quot; post argument could not "
-            "be found.",
-            r.errors[0].message);
+  EXPECT_EQ(
+      "The &quot;R&quot;&quot; response of the &quot;s&amp;&quot; post argument could not "
+      "be found.",
+      r.errors[0].message);
 }
 
 }  // namespace

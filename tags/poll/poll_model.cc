@@ -1,8 +1,8 @@
 // The poll data shared by the modes: schemas, finding a poll and its definition record, the count
 // field names and the name lists.
-#include "tags/poll/poll_internal.h"
-
 #include <iterator>
+
+#include "tags/poll/poll_internal.h"
 
 namespace tags::poll {
 

@@ -42,8 +42,8 @@ class PollPageTest : public host::testing::TagPageTest {
     Form form;
     if (!action.empty()) form.push_back({"1vynPollAction=" + action, "pressed"});
     for (auto& n : names) form.push_back(n);
-    const std::string tag =
-        owner.empty() ? "<vynPoll mode=\"admin\">" : "<vynPoll mode=\"admin\" username=\"" + owner + "\">";
+    const std::string tag = owner.empty() ? "<vynPoll mode=\"admin\">"
+                                          : "<vynPoll mode=\"admin\" username=\"" + owner + "\">";
     Response r = Render(tag, form);
     EXPECT_FALSE(r.failed) << action << " " << r.body;
     return r;
@@ -67,12 +67,9 @@ class PollPageTest : public host::testing::TagPageTest {
 
   // The options form as a browser posts it; overrides replace or add fields.
   void SaveOptions(const std::string& poll, const Form& overrides) {
-    const Form form = {{"vynPoll_PollName", poll},
-                       {"vynPoll_TallyMethod", "0"},
-                       {"vynPoll_MaxBarGraphLength", "500"},
-                       {"vynPoll_BarGraphWidth", "15"},
-                       {"vynPoll_ColorCycleMethod", "0"},
-                       {"vynPoll_MaximumIPsRetained", "0"},
+    const Form form = {{"vynPoll_PollName", poll},           {"vynPoll_TallyMethod", "0"},
+                       {"vynPoll_MaxBarGraphLength", "500"}, {"vynPoll_BarGraphWidth", "15"},
+                       {"vynPoll_ColorCycleMethod", "0"},    {"vynPoll_MaximumIPsRetained", "0"},
                        {"vynPoll_CookieExpiration", "0"}};
     Admin(kSaveOptions, WithChanges(form, overrides));
   }
@@ -106,8 +103,8 @@ TEST_F(PollPageTest, ModesAndTheirErrors) {
   MakePoll("Colours", {{"colour", {"Red"}}});
   static const struct {
     const char* tag;
-    uint32_t code;           // 0: the page succeeds
-    const char* message;     // the first reported message, or the start of the body
+    uint32_t code;        // 0: the page succeeds
+    const char* message;  // the first reported message, or the start of the body
   } kCases[] = {
       // Without a mode the tag collects, and writes nothing.
       {"<vynPoll name=\"Colours\">", 0, ""},
@@ -135,9 +132,10 @@ TEST_F(PollPageTest, ModesAndTheirErrors) {
   }
   Response wrong = Render("<vynPoll mode=\"show\" name=\"Colours\">");
   ASSERT_EQ(1u, wrong.errors.size());
-  EXPECT_EQ("Please set the \"mode\" parameter equal to a valid mode value.  Valid modes include "
-            "\"admin\", \"collect\", and \"tally\".  The default mode is \"collect\".",
-            wrong.errors[0].explanation);
+  EXPECT_EQ(
+      "Please set the \"mode\" parameter equal to a valid mode value.  Valid modes include "
+      "\"admin\", \"collect\", and \"tally\".  The default mode is \"collect\".",
+      wrong.errors[0].explanation);
 }
 
 // ---- console
@@ -147,10 +145,11 @@ TEST_F(PollPageTest, PollListPageIsExact) {
   Admin(kCreate, {{"vynPoll_PollName", "Animals"}});
   Admin(kActivate, {{"vynPoll_PollName", "Animals"}});
   Admin(kCreate, {{"vynPoll_PollName", "Theirs"}}, "jo");
-  const std::string row_end = "<input type=\"submit\" name=\"1vynPollAction=S51TMU\" value=\"Edit\">"
-                              "<input type=\"submit\" name=\"1vynPollAction=S5D4CL\" value=\"Options\">"
-                              "<input type=\"submit\" name=\"1vynPollAction=U30DVN\" value=\"Delete\">"
-                              "</form></td></tr>";
+  const std::string row_end =
+      "<input type=\"submit\" name=\"1vynPollAction=S51TMU\" value=\"Edit\">"
+      "<input type=\"submit\" name=\"1vynPollAction=S5D4CL\" value=\"Options\">"
+      "<input type=\"submit\" name=\"1vynPollAction=U30DVN\" value=\"Delete\">"
+      "</form></td></tr>";
   EXPECT_EQ(
       "\r\n<center>"
       "\r\n<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\" width=\"528\">"
@@ -186,37 +185,60 @@ TEST_F(PollPageTest, ConsoleActionsChangeThePollAndShowTheirPage) {
     std::vector<std::string> shows;
     std::vector<std::string> hides;
   } kCases[] = {
-      {kAskDeletePoll, poll, {"Are you sure you want to delete the \"Colours\" poll?",
-                              "name=\"1vynPollAction=TSO9C4\" value=\"Yes\"",
-                              "name=\"1vynPollAction=UX7MF5\" value=\"No\""}, {kList}},
+      {kAskDeletePoll,
+       poll,
+       {"Are you sure you want to delete the \"Colours\" poll?",
+        "name=\"1vynPollAction=TSO9C4\" value=\"Yes\"",
+        "name=\"1vynPollAction=UX7MF5\" value=\"No\""},
+       {kList}},
       {kActivate, poll, {kList, "value=\"Deactivate\""}, {"value=\"Activate\""}},
       {kDeactivate, poll, {"value=\"Activate\""}, {"value=\"Deactivate\""}},
       // Creating what exists (in any case) changes nothing: still one row.
       {kCreate, {{"vynPoll_PollName", "Colours"}}, {kList}, {}},
-      {kEditPostArguments, poll,
+      {kEditPostArguments,
+       poll,
        {"<font color=\"#ffffff\">Colours</font>", "<td>colour</td>", "<td>size</td>",
-        "value=\"Edit Responses\"", "name=\"vynPoll_PostArgumentName\" size=\"30\" maxlength=\"35\""},
+        "value=\"Edit Responses\"",
+        "name=\"vynPoll_PostArgumentName\" size=\"30\" maxlength=\"35\""},
        {kList}},
-      {kAddPostArgument, with(poll, "vynPoll_PostArgumentName", "COLOUR"), {"<td>colour</td>"},
+      {kAddPostArgument,
+       with(poll, "vynPoll_PostArgumentName", "COLOUR"),
+       {"<td>colour</td>"},
        {"<td>COLOUR</td>"}},
-      {kAskDeletePostArgument, colour,
+      {kAskDeletePostArgument,
+       colour,
        {"Are you sure you want to delete the \"colour\" post argument of the \"Colours\" poll?",
         "name=\"1vynPollAction=UN82TK\" value=\"Yes\"",
-        "name=\"1vynPollAction=S51TMU\" value=\"No\""}, {}},
-      {kEditResponses, colour,
+        "name=\"1vynPollAction=S51TMU\" value=\"No\""},
+       {}},
+      {kEditResponses,
+       colour,
        {"Colours&nbsp;-&gt;&nbsp;colour", "<td>Red</td>", "<td>Blue</td>",
-        "name=\"1vynPollAction=T94GGD\" value=\"Delete\""}, {"<td>Small</td>"}},
-      {kAddResponse, with(colour, "vynPoll_ResponseName", "red"), {"<td>Red</td>"}, {"<td>red</td>"}},
+        "name=\"1vynPollAction=T94GGD\" value=\"Delete\""},
+       {"<td>Small</td>"}},
+      {kAddResponse,
+       with(colour, "vynPoll_ResponseName", "red"),
+       {"<td>Red</td>"},
+       {"<td>red</td>"}},
       {kAddResponse, with(colour, "vynPoll_ResponseName", "Green"), {"<td>Green</td>"}, {}},
-      {kAskDeleteResponse, with(colour, "vynPoll_ResponseName", "Blue"),
+      {kAskDeleteResponse,
+       with(colour, "vynPoll_ResponseName", "Blue"),
        {"Are you sure you want to delete the \"Blue\" response of the \"colour\" post argument "
-        "of the \"Colours\" poll?", "name=\"1vynPollAction=S5BQDO\" value=\"Yes\"",
-        "name=\"1vynPollAction=V709XM\" value=\"No\""}, {}},
-      {kDeleteResponse, with(colour, "vynPoll_ResponseName", "blue"), {"<td>Red</td>", "<td>Green</td>"},
+        "of the \"Colours\" poll?",
+        "name=\"1vynPollAction=S5BQDO\" value=\"Yes\"",
+        "name=\"1vynPollAction=V709XM\" value=\"No\""},
+       {}},
+      {kDeleteResponse,
+       with(colour, "vynPoll_ResponseName", "blue"),
+       {"<td>Red</td>", "<td>Green</td>"},
        {"<td>Blue</td>"}},
-      {kDeletePostArgument, {{"vynPoll_PollName", "Colours"}, {"vynPoll_PostArgumentName", "Size"}},
-       {"<td>colour</td>"}, {"<td>size</td>"}},
-      {kShowOptions, poll, {"&quot;Colours&quot; Poll", "name=\"1vynPollAction=S51XLA\" value=\"Save\""},
+      {kDeletePostArgument,
+       {{"vynPoll_PollName", "Colours"}, {"vynPoll_PostArgumentName", "Size"}},
+       {"<td>colour</td>"},
+       {"<td>size</td>"}},
+      {kShowOptions,
+       poll,
+       {"&quot;Colours&quot; Poll", "name=\"1vynPollAction=S51XLA\" value=\"Save\""},
        {kList}},
       // The options of a poll that does not exist: the poll list.
       {kShowOptions, {{"vynPoll_PollName", "Nothing"}}, {kList}, {"Save"}},
@@ -226,8 +248,10 @@ TEST_F(PollPageTest, ConsoleActionsChangeThePollAndShowTheirPage) {
   };
   for (const auto& c : kCases) {
     const std::string body = Admin(c.action, c.names).body;
-    for (const auto& s : c.shows) EXPECT_TRUE(Contains(body, s)) << c.action << " shows " << s << "\n" << body;
-    for (const auto& h : c.hides) EXPECT_FALSE(Contains(body, h)) << c.action << " hides " << h << "\n" << body;
+    for (const auto& s : c.shows)
+      EXPECT_TRUE(Contains(body, s)) << c.action << " shows " << s << "\n" << body;
+    for (const auto& h : c.hides)
+      EXPECT_FALSE(Contains(body, h)) << c.action << " hides " << h << "\n" << body;
   }
 }
 
@@ -267,7 +291,8 @@ TEST_F(PollPageTest, OptionsFormShowsAndSavesEveryOption) {
        {"name=\"vynPoll_TallyMethod\" value=\"0\" checked>Total Votes",
         "name=\"vynPoll_TallyMethod\" value=\"1\">Percentage Of Total Votes",
         "name=\"vynPoll_MaxBarGraphLength\" size=\"3\" maxlength=\"4\" value=\"500\">&nbsp;X&nbsp;"
-        "<input type=\"text\" name=\"vynPoll_BarGraphWidth\" size=\"3\" maxlength=\"4\" value=\"15\">",
+        "<input type=\"text\" name=\"vynPoll_BarGraphWidth\" size=\"3\" maxlength=\"4\" "
+        "value=\"15\">",
         "name=\"vynPoll_IPProtection\" value=\"yes\">IP Retention Count",
         "name=\"vynPoll_CookieExpiration\" size=\"3\" maxlength=\"5\" value=\"0\"",
         "name=\"vynPoll_ColorCycleMethod\" value=\"0\" checked>Per Post Argument",
@@ -301,7 +326,7 @@ TEST_F(PollPageTest, OptionsFormShowsAndSavesEveryOption) {
     EXPECT_TRUE(Contains(page, part)) << part << "\n" << page;
   }
   EXPECT_FALSE(Contains(page, "name=\"vynPoll_ColorCycle3\" value=\"3\" checked")) << page;
-  EXPECT_FALSE(Contains(page, "name=\"vynPoll_ColorCycle4\" value=\"")  &&
+  EXPECT_FALSE(Contains(page, "name=\"vynPoll_ColorCycle4\" value=\"") &&
                Contains(page, "name=\"vynPoll_ColorCycle4\" value=\"1\" checked"));
 }
 
@@ -313,7 +338,8 @@ TEST_F(PollPageTest, NamesAreEscapedWhereTheyLandAndRoundTrip) {
   const std::string response = "<b>bold</b>";
   MakePoll(poll, {{argument, {response}}});
   const std::string escaped_poll =
-      "R&amp;D &quot;x&quot; &lt;3 &#123;vynGet name=&quot;a&quot; defaultValue=&quot;HOST&quot;&#125;";
+      "R&amp;D &quot;x&quot; &lt;3 &#123;vynGet name=&quot;a&quot; "
+      "defaultValue=&quot;HOST&quot;&#125;";
   std::string list = Admin("").body;
   EXPECT_TRUE(Contains(list, "<td>" + escaped_poll + "</td>")) << list;
   EXPECT_TRUE(Contains(list, "value=\"" + escaped_poll + "\"")) << list;
@@ -321,8 +347,9 @@ TEST_F(PollPageTest, NamesAreEscapedWhereTheyLandAndRoundTrip) {
   // The activation above found the poll by the name as typed: it shows "Deactivate".
   EXPECT_TRUE(Contains(list, "value=\"Deactivate\"")) << list;
 
-  std::string responses = Admin(kEditResponses, {{"vynPoll_PollName", poll},
-                                                 {"vynPoll_PostArgumentName", argument}}).body;
+  std::string responses =
+      Admin(kEditResponses, {{"vynPoll_PollName", poll}, {"vynPoll_PostArgumentName", argument}})
+          .body;
   EXPECT_TRUE(Contains(responses, "<td>&lt;b&gt;bold&lt;/b&gt;</td>")) << responses;
   EXPECT_TRUE(Contains(responses, "value=\"it&#39;s &#123;vynDate&#125;\"")) << responses;
 
@@ -337,8 +364,9 @@ TEST_F(PollPageTest, NamesAreEscapedWhereTheyLandAndRoundTrip) {
   Response question = Admin(kAskDeleteResponse, {{"vynPoll_PollName", poll},
                                                  {"vynPoll_PostArgumentName", argument},
                                                  {"vynPoll_ResponseName", response}});
-  EXPECT_TRUE(Contains(question.body, "the \"&lt;b&gt;bold&lt;/b&gt;\" response of the \"it&#39;s "
-                                      "&#123;vynDate&#125;\" post argument"))
+  EXPECT_TRUE(Contains(question.body,
+                       "the \"&lt;b&gt;bold&lt;/b&gt;\" response of the \"it&#39;s "
+                       "&#123;vynDate&#125;\" post argument"))
       << question.body;
 }
 
@@ -361,7 +389,8 @@ TEST_F(PollPageTest, NamesHoldingListSeparatorsAreRefused) {
     EXPECT_TRUE(Contains(r.body, std::string("The name &quot;") + c.name +
                                      "&quot; cannot be used: a name may not contain "
                                      "&quot;_,_&quot; or &quot;_=_&quot;."))
-        << c.name << "\n" << r.body;
+        << c.name << "\n"
+        << r.body;
   }
   // The lists are as they were: one post argument with its one response.
   std::string page = Admin(kEditPostArguments, {{"vynPoll_PollName", "Colours"}}).body;

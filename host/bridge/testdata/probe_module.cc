@@ -42,8 +42,9 @@ struct Host {
     uint32_t cap = 32;
     char* buf = static_cast<char*>(cx->allocate(cap));
     VYNSlot opt = with_option ? reinterpret_cast<VYNSlot>(&option) : 0;
-    VYNCode rc = Call(sel, reinterpret_cast<VYNSlot>(in1.c_str()), reinterpret_cast<VYNSlot>(&in_size),
-                      reinterpret_cast<VYNSlot>(buf), reinterpret_cast<VYNSlot>(&cap), opt);
+    VYNCode rc =
+        Call(sel, reinterpret_cast<VYNSlot>(in1.c_str()), reinterpret_cast<VYNSlot>(&in_size),
+             reinterpret_cast<VYNSlot>(buf), reinterpret_cast<VYNSlot>(&cap), opt);
     if (rc == VYN_VBtS) {
       cx->free(buf);
       buf = static_cast<char*>(cx->allocate(cap));
@@ -94,9 +95,9 @@ struct Host {
   bool ArgAt(uint32_t pos, std::string* name, std::string* value) {
     uint32_t ncap = 32, vcap = 32;
     std::vector<char> nb(ncap), vb(vcap);
-    VYNCode rc = Call(VYN_VFAI, reinterpret_cast<VYNSlot>(nb.data()), reinterpret_cast<VYNSlot>(&ncap),
-                      reinterpret_cast<VYNSlot>(vb.data()), reinterpret_cast<VYNSlot>(&vcap),
-                      reinterpret_cast<VYNSlot>(&pos));
+    VYNCode rc = Call(VYN_VFAI, reinterpret_cast<VYNSlot>(nb.data()),
+                      reinterpret_cast<VYNSlot>(&ncap), reinterpret_cast<VYNSlot>(vb.data()),
+                      reinterpret_cast<VYNSlot>(&vcap), reinterpret_cast<VYNSlot>(&pos));
     if (rc == VYN_VBtS) {
       nb.resize(ncap);
       vb.resize(vcap);
@@ -172,8 +173,9 @@ VYNCode ProbeTag(Host& h, std::string* out) {
   }
   if (mode == "vars") {
     h.In2(VYN_VSPV, "v1", h.ParamOr("value", ""));
-    *out += "{vynGet name=\"v1\"}|{vynArg name=\"a\"}|{vynInclude file=\"inc.html\"}|"
-            "<vynDate format=\"longYear\">";
+    *out +=
+        "{vynGet name=\"v1\"}|{vynArg name=\"a\"}|{vynInclude file=\"inc.html\"}|"
+        "<vynDate format=\"longYear\">";
     return 0;
   }
   if (mode == "getvar") {
