@@ -88,6 +88,8 @@ VYN_EXPORT VYNCode ProcessVYNRequest(VYNRequestContext* context);
 typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_ENTRY_NAME "ProcessVYNRequest"
 
+/* One code a line, its comment beside it. */
+/* clang-format off */
 /* Messages from the host. VIni, VTag, VAct, VGPr, VSPr and VTrm double as selectors below. */
 #define VYN_VIni VYN_CODE('V', 'I', 'n', 'i') /* initialise (also: start the database system) */
 #define VYN_VTag VYN_CODE('V', 'T', 'a', 'g') /* a tag was met (also: current tag name) */
@@ -105,13 +107,11 @@ typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_VRMA VYN_CODE('V', 'R', 'M', 'A') /* register module author */
 #define VYN_VRVt VYN_CODE('V', 'R', 'V', 't') /* register version-tracking URL */
 #define VYN_VRfT VYN_CODE('V', 'R', 'f', 'T') /* register a tag: in name, 0, 0, &flags */
-#define VYN_VRfA VYN_CODE('V', 'R', 'f', 'A') /* register the action: buffer, &capacity (in/out) \
-                                               */
+#define VYN_VRfA VYN_CODE('V', 'R', 'f', 'A') /* register the action: buffer, &capacity (in/out) */
 #define VYN_VTPm VYN_CODE('V', 'T', 'P', 'm') /* tag parameter: in name, out value, &option */
 #define VYN_VTBd VYN_CODE('V', 'T', 'B', 'd') /* tag body: out */
 #define VYN_VFAr VYN_CODE('V', 'F', 'A', 'r') /* form argument by name: in, out, &option */
-#define VYN_VFAI \
-  VYN_CODE('V', 'F', 'A', 'I') /* form argument by position: out name, out value, &index */
+#define VYN_VFAI VYN_CODE('V', 'F', 'A', 'I') /* form argument by position: out name, out value, &index */
 #define VYN_VPAr VYN_CODE('V', 'P', 'A', 'r') /* action argument: in name, out value, &option */
 #define VYN_VCGI VYN_CODE('V', 'C', 'G', 'I') /* CGI variable: in name, out value */
 #define VYN_VGCk VYN_CODE('V', 'G', 'C', 'k') /* cookie: in name, out value */
@@ -121,8 +121,7 @@ typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_VSRH VYN_CODE('V', 'S', 'R', 'H') /* add response header: in name, in value */
 #define VYN_VVrH VYN_CODE('V', 'V', 'r', 'H') /* virtual host name: out */
 #define VYN_VUPF VYN_CODE('V', 'U', 'P', 'F') /* folder for module files: out */
-#define VYN_VRCP VYN_CODE('V', 'R', 'C', 'P') /* check and resolve a path: buffer, &size (in/out) \
-                                               */
+#define VYN_VRCP VYN_CODE('V', 'R', 'C', 'P') /* check and resolve a path: buffer, &size (in/out) */
 #define VYN_VRPr VYN_CODE('V', 'R', 'P', 'r') /* clear a region preference: in name */
 #define VYN_VGID VYN_CODE('V', 'G', 'I', 'D') /* 32-bit host number: 0, 0, 0, 0, &word */
 
@@ -135,8 +134,7 @@ typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_VFDl VYN_CODE('V', 'F', 'D', 'l') /* delete field: H, in name */
 #define VYN_VFCt VYN_CODE('V', 'F', 'C', 't') /* field count: H, 0, 0, 0, 0, &count */
 #define VYN_VFFI VYN_CODE('V', 'F', 'F', 'I') /* field index: H, in name, 0, 0, &index */
-#define VYN_VFII \
-  VYN_CODE('V', 'F', 'I', 'I') /* field at index: H, out name, 0, 0, &index/descriptor */
+#define VYN_VFII VYN_CODE('V', 'F', 'I', 'I') /* field at index: H, out name, 0, 0, &index/descriptor */
 #define VYN_VRCr VYN_CODE('V', 'R', 'C', 'r') /* start a new record: H */
 #define VYN_VRAd VYN_CODE('V', 'R', 'A', 'd') /* store the new record: H */
 #define VYN_VRUp VYN_CODE('V', 'R', 'U', 'p') /* store the changed current record: H */
@@ -200,8 +198,9 @@ typedef VYNCode (*VYNProcessRequest)(VYNRequestContext* context);
 #define VYN_OPEN_DEFINE 3u
 
 /* Tag registration flags of VRfT. */
-#define VYN_TAG_CONTAINER 0x10u  /* the tag has a body up to its end tag */
+#define VYN_TAG_CONTAINER 0x10u /* the tag has a body up to its end tag */
 #define VYN_TAG_STANDALONE 0x20u /* the tag stands alone (no body is read) */
+/* clang-format on */
 
 #ifdef __cplusplus
 }
