@@ -115,6 +115,8 @@ bool ParseBasicCredentials(std::string_view header, std::string* user, std::stri
 }
 
 std::string CanonicalAddress(std::string_view address) {
+  // Every request passes here, most of them from IPv4 peers: only an IPv6 form has a ":".
+  if (address.find(':') == std::string_view::npos) return std::string(address);
   auto v6 = urls::parse_ipv6_address(urls::string_view(address.data(), address.size()));
   if (v6 && v6->is_v4_mapped()) {
     auto b = v6->to_bytes();  // ::ffff:a.b.c.d: the IPv4 address is the last four bytes

@@ -61,9 +61,32 @@ bool FromAcceptedOrigin(const Provenance& p, const std::string& own_origin,
   return true;
 }
 
+// The common Host, a name or IPv4 address with an optional port, read without the URL grammar:
+// every request has one. False for anything else (brackets, escapes...), which the full parse
+// then judges.
+bool ParsePlainHost(std::string_view value, std::string* host, std::string* port) {
+  size_t colon = value.find(':');
+  std::string_view name = value.substr(0, colon);
+  if (name.empty() || !std::all_of(name.begin(), name.end(), IsRegNameChar)) return false;
+  std::string_view digits;
+  if (colon != std::string_view::npos) {
+    digits = value.substr(colon + 1);
+    unsigned number = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+        number > 65535) {
+      return false;
+    }
+  }
+  host->assign(name);
+  port->assign(digits);
+  return true;
+}
+
 }  // namespace
 
 bool ParseHost(std::string_view value, std::string* host, std::string* port) {
+  if (ParsePlainHost(value, host, port)) return true;
   auto authority = urls::parse_authority(View(value));
   if (!authority || authority->has_userinfo()) return false;
   urls::string_view name = authority->encoded_host();
