@@ -238,11 +238,13 @@ inline U128 Quotient(U128 a, U128 b) {
 int SmallDigits(U128 c, uint8_t* end) {
   uint8_t* p = end;
   constexpr uint64_t kChunk = 10000000000000000000ull;  // 10^19
-  if ((c >> 64) != 0) {
+  // A sum can reach 2 x 10^38: its quotient by 10^19 may still need 65 bits, so chunks are cut
+  // off until the rest fits 64.
+  while ((c >> 64) != 0) {
     U128 q = c / kChunk;
     uint64_t r = static_cast<uint64_t>(c - q * kChunk);
     for (int i = 0; i < 19; ++i, r /= 10) *--p = static_cast<uint8_t>(r % 10);
-    c = q;  // below 2 x 10^38 / 10^19, so it fits 64 bits
+    c = q;
   }
   uint64_t v = static_cast<uint64_t>(c);
   while (v >= 100) {
