@@ -164,6 +164,46 @@ TEST(VYNDecimalTest, Arithmetic) {
   }
 }
 
+// Operands of different scales: a product or quotient may carry far more fraction digits than
+// the receiver keeps, and all of them must round away (a 128-bit path once read past its table of
+// powers of ten here).
+TEST(VYNDecimalTest, ArithmeticAcrossScales) {
+  enum Op { kAdd, kMultiply, kDivide };
+  const std::string tiny = "0." + std::string(60, '0') + "5";   // 5 x 10^-61, at 100/100
+  const std::string small = "0." + std::string(37, '0') + "9";  // 9 x 10^-38, at 100/100
+  const std::string big = "6" + std::string(37, '0');           // 6 x 10^37
+  const struct {
+    std::string a;
+    int32_t precision, scale;  // of the receiver a
+    Op op;
+    std::string b;             // at 100/100 unless it is "5" (38/0)
+    std::string want;
+  } kCases[] = {
+      {"5", 100, 0, kMultiply, tiny, "0"},
+      {"5", 100, 60, kMultiply, tiny, "0." + std::string(59, '0') + "3"},  // 2.5 x 10^-60
+      {"5", 100, 0, kMultiply, small, "0"},
+      {big, 100, 0, kMultiply, small, "5"},  // 5.4
+      {big, 100, 1, kMultiply, small, "5.4"},
+      {"5", 100, 0, kAdd, tiny, "5"},
+      {"5", 100, 61, kAdd, tiny, "5." + std::string(60, '0') + "5"},
+      {tiny, 100, 100, kDivide, "5", "0." + std::string(60, '0') + "1"},
+      {"5", 100, 0, kDivide, tiny, "1" + std::string(61, '0')},
+      {"5", 60, 0, kDivide, tiny, ""},  // 62 integer digits
+  };
+  for (const auto& c : kCases) {
+    VYNDecimal x(c.precision, c.scale, c.a.c_str());
+    const VYNDecimal y = c.b == "5" ? VYNDecimal(38, 0, "5") : VYNDecimal(100, 100, c.b.c_str());
+    ASSERT_TRUE(x.HasValue() && y.HasValue()) << c.a << " or " << c.b;
+    switch (c.op) {
+      case kAdd: x.Add(y); break;
+      case kMultiply: x.Multiply(y); break;
+      case kDivide: x.Divide(y); break;
+    }
+    EXPECT_EQ(c.want, Text(x)) << c.a << " op" << c.op << " " << c.b << " at " << c.precision
+                               << "/" << c.scale;
+  }
+}
+
 TEST(VYNDecimalTest, AddingZeroLeavesAnUnroundedDigit) {
   VYNDecimal d(38, 2, "12.346");
   d.Add(VYNDecimal("0"));
