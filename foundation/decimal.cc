@@ -688,16 +688,20 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
     return 0;
   }
   const int32_t exponent = integer_digits > 0 ? integer_digits - 1 : -first_fraction_place;
-  if (count_digits <= kMaxPow10) {
+  if (count_digits <= kMaxPow10 + 1) {
     // The first digit is not zero, so the coefficient is not either. Nineteen digits fit 64
-    // bits; only longer texts need 128-bit steps.
+    // bits; only longer texts need 128-bit steps, and only a 39th digit can outgrow them (38
+    // digits and the one kept for rounding).
     uint64_t low = 0;
     int32_t i = 0;
     for (; i < count_digits && i < 19; ++i) low = low * 10 + digits[i];
     U128 c = low;
-    for (; i < count_digits; ++i) c = c * 10 + digits[i];
-    VYNDecimalMath::SetBinary(c, count_digits - 1 - exponent, negative, this);
-    return 0;
+    for (; i < count_digits && i < kMaxPow10; ++i) c = c * 10 + digits[i];
+    if (i == count_digits || (!__builtin_mul_overflow(c, static_cast<U128>(10), &c) &&
+                              !__builtin_add_overflow(c, static_cast<U128>(digits[i]), &c))) {
+      VYNDecimalMath::SetBinary(c, count_digits - 1 - exponent, negative, this);
+      return 0;
+    }
   }
   if (!VYNDecimalMath::Encode(negative, exponent, digits, count_digits, this)) {
     return Fail(kOverflow);

@@ -13,10 +13,11 @@
 // For a negative number the exponent byte and every digit byte are negated. Trailing bytes that
 // hold the pair 00 are dropped.
 //
-// Inside the object a value whose digits fit 128 bits (every value of precision 38, and most
-// others) is held in binary: a coefficient, a count of fraction digits and a sign, so that the
-// arithmetic works on machine words and never unpacks or repacks base-100 digits. Only longer
-// values keep the packed bytes themselves. PackedDigits() gives the same bytes for either form.
+// Inside the object a value whose digits, down to its last fraction digit, fit 128 bits (as any
+// of up to 38 digits do) is held in binary: a coefficient, a count of fraction digits and a sign,
+// so that the arithmetic works on machine words and never unpacks or repacks base-100 digits.
+// Only longer values keep the packed bytes themselves; PackedDigits() gives the same bytes for
+// either form.
 // Reading and arithmetic never allocate; only the text forms build a VYNString.
 //
 // Reading text keeps one digit past the scale when it would round up ("12.346" at scale 2 stays

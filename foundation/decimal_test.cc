@@ -73,6 +73,27 @@ TEST(VYNDecimalTest, IntegerDigitsAreLimitedToPrecisionMinusScale) {
   EXPECT_FALSE(VYNDecimal(2, 2, "1").HasValue());
 }
 
+// 38 digits and the rounding digit make 39, which fit 128 bits only below 2^128; values either
+// side of that limit read, print and round alike.
+TEST(VYNDecimalTest, FullLengthValuesKeepTheirRoundingDigit) {
+  static const struct {
+    const char* text;     // at 38/8
+    const char* rounded;  // after RoundToDecimals(8); "" is the overflow
+  } kCases[] = {
+      {"100000000000000000000000000000.000000005", "100000000000000000000000000000.00000001"},
+      {"340282366920938463463374607431.768211455", "340282366920938463463374607431.76821146"},
+      {"340282366920938463463374607431.768211465", "340282366920938463463374607431.76821147"},
+      {"-340282366920938463463374607431.768211465", "-340282366920938463463374607431.76821147"},
+      {"999999999999999999999999999999.999999995", ""},
+  };
+  for (const auto& c : kCases) {
+    VYNDecimal d(38, 8, c.text);
+    EXPECT_EQ(c.text, Text(d));
+    EXPECT_EQ(c.rounded[0] == '\0' ? VYNDecimal::kOverflow : 0, d.RoundToDecimals(8)) << c.text;
+    EXPECT_EQ(c.rounded, Text(d)) << c.text;
+  }
+}
+
 TEST(VYNDecimalTest, PackedDigitString) {
   static const struct {
     const char* text;
@@ -88,6 +109,12 @@ TEST(VYNDecimalTest, PackedDigitString) {
       {"-0.05", {'n', 12, -60}},
       {"99.99", {'p', 11, 109, 109}},
       {"1000000.01", {'p', 16, 20, 10, 10, 10, 20}},  // 10 00 00 00 10
+      // 39 digits either side of 2^128 (30 integer digits, 8 decimals and the rounding digit).
+      {"340282366920938463463374607431.768211455",
+       {'p', 39, 44, 12, 92, 46, 79, 30, 103, 94, 73, 56, 43, 84, 70, 84, 41, 86, 92, 21, 55, 60}},
+      {"-340282366920938463463374607431.768211465",
+       {'n', -39, -44, -12, -92, -46, -79, -30, -103, -94, -73, -56, -43, -84, -70, -84, -41, -86,
+        -92, -21, -56, -60}},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.want, Packed(VYNDecimal(c.text))) << "text \"" << c.text << "\"";
