@@ -644,6 +644,9 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
   // Integer digits are at most precision - scale, fraction digits scale + 1.
   uint8_t digits[kMaxPrecision + 2];
   int32_t count_digits = 0;
+  // The first nineteen digits as a number (they fit 64 bits), built while reading: after the
+  // loop the same sum would be one long chain of dependent steps.
+  uint64_t head = 0;
   int32_t integer_digits = 0;
   int32_t fraction_places = 0;
   int32_t first_fraction_place = 0;  // place of the first significant fraction digit
@@ -654,6 +657,7 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
       const uint8_t digit = static_cast<uint8_t>(c - '0');
       if (!in_fraction) {
         if (++integer_digits > precision_ - scale_) return Fail(kOverflow);
+        if (count_digits < 19) head = head * 10 + digit;
         digits[count_digits++] = digit;
         continue;
       }
@@ -662,6 +666,7 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
         // The digit past the scale is kept only when it would round up; reading stops here.
         if (digit >= 5) {
           if (count_digits == 0) first_fraction_place = fraction_places;
+          if (count_digits < 19) head = head * 10 + digit;
           digits[count_digits++] = digit;
         }
         break;
@@ -670,6 +675,7 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
         if (digit == 0) continue;  // zeros before the first digit only move the exponent
         first_fraction_place = fraction_places;
       }
+      if (count_digits < 19) head = head * 10 + digit;
       digits[count_digits++] = digit;
       continue;
     }
@@ -689,13 +695,10 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
   }
   const int32_t exponent = integer_digits > 0 ? integer_digits - 1 : -first_fraction_place;
   if (count_digits <= kMaxPow10 + 1) {
-    // The first digit is not zero, so the coefficient is not either. Nineteen digits fit 64
-    // bits; only longer texts need 128-bit steps, and only a 39th digit can outgrow them (38
-    // digits and the one kept for rounding).
-    uint64_t low = 0;
-    int32_t i = 0;
-    for (; i < count_digits && i < 19; ++i) low = low * 10 + digits[i];
-    U128 c = low;
+    // The first digit is not zero, so the coefficient is not either. Only a 39th digit can
+    // outgrow 128 bits (38 digits and the one kept for rounding).
+    int32_t i = count_digits < 19 ? count_digits : 19;
+    U128 c = head;
     for (; i < count_digits && i < kMaxPow10; ++i) c = c * 10 + digits[i];
     if (i == count_digits || (!__builtin_mul_overflow(c, static_cast<U128>(10), &c) &&
                               !__builtin_add_overflow(c, static_cast<U128>(digits[i]), &c))) {
