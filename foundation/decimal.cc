@@ -211,21 +211,27 @@ bool RoundTo(Wide* c, int32_t* fraction, int32_t scale) {
 
 constexpr char kFiftyNines[] = "99999999999999999999999999999999999999999999999999";
 
-// ---- the short path: operands and results below 10^38 in one 128-bit integer. It gives the
-// same results as the word arithmetic above, which takes over whenever a value might not fit.
+// ---- the binary form: a coefficient below 2^128 and its count of fraction digits.
 
 __extension__ typedef unsigned __int128 U128;
 
-constexpr int kSmallDigits = 38;  // 10^38 < 2^127, so a sum of two such values still fits
+constexpr int kMaxPow10 = 38;  // 10^38 < 2^128 < 10^39
+constexpr U128 kAllOnes = ~static_cast<U128>(0);
 
-struct Pow10Table {
-  U128 p[kSmallDigits + 1];
-  constexpr Pow10Table() : p() {
-    p[0] = 1;
-    for (int i = 1; i <= kSmallDigits; ++i) p[i] = p[i - 1] * 10;
+struct Pow10Tables {
+  U128 pow[kMaxPow10 + 1];
+  U128 most[kMaxPow10 + 1];       // the largest v with v x 10^k < 2^128
+  U128 most_half[kMaxPow10 + 1];  // the largest v with v x 10^k < 2^127, so two such values add
+  constexpr Pow10Tables() : pow(), most(), most_half() {
+    pow[0] = 1;
+    for (int i = 1; i <= kMaxPow10; ++i) pow[i] = pow[i - 1] * 10;
+    for (int i = 0; i <= kMaxPow10; ++i) {
+      most[i] = kAllOnes / pow[i];
+      most_half[i] = (kAllOnes >> 1) / pow[i];
+    }
   }
 };
-constexpr Pow10Table kSmallPow10;
+constexpr Pow10Tables kTables;
 
 // a / b, using 64-bit division when both fit (the 128-bit library division is far slower).
 inline U128 Quotient(U128 a, U128 b) {
@@ -233,16 +239,35 @@ inline U128 Quotient(U128 a, U128 b) {
   return a / b;
 }
 
+// c / 10^k rounded half away from zero (c is a magnitude).
+inline U128 RoundedDivPow10(U128 c, int32_t k) {
+  // c < 2^128 < 0.5 x 10^39: beyond 38 places nothing is left, not even a carry.
+  if (k > kMaxPow10) return 0;
+  const U128 divisor = kTables.pow[k];
+  const U128 q = Quotient(c, divisor);
+  const U128 rest = c - q * divisor;
+  return rest >= divisor - rest ? q + 1 : q;
+}
+
+// Number of decimal digits of c (1 for zero).
+int32_t DigitCount(U128 c) {
+  int32_t n = 1;
+  while (n <= kMaxPow10 && c >= kTables.pow[n]) ++n;
+  return n;
+}
+
 // Writes the decimal digits of c (no leading zeros) so that they end at end; returns the count.
-// REQUIRES: c < 2 x 10^38 (39 digits) and 40 bytes before end.
+// REQUIRES: 39 bytes before end.
 int SmallDigits(U128 c, uint8_t* end) {
   uint8_t* p = end;
   constexpr uint64_t kChunk = 10000000000000000000ull;  // 10^19
-  if ((c >> 64) != 0) {
+  // c may need 39 digits: its quotient by 10^19 may still need 65 bits, so chunks are cut off
+  // until the rest fits 64.
+  while ((c >> 64) != 0) {
     U128 q = c / kChunk;
     uint64_t r = static_cast<uint64_t>(c - q * kChunk);
     for (int i = 0; i < 19; ++i, r /= 10) *--p = static_cast<uint8_t>(r % 10);
-    c = q;  // below 2 x 10^38 / 10^19, so it fits 64 bits
+    c = q;
   }
   uint64_t v = static_cast<uint64_t>(c);
   while (v >= 100) {
@@ -259,167 +284,168 @@ int SmallDigits(U128 c, uint8_t* end) {
   return static_cast<int>(end - p);
 }
 
-}  // namespace
-
-// The arithmetic's view of a VYNDecimal: an integer coefficient c and a count of fraction digits
-// f, value = (negative ? -1 : 1) x c / 10^f.
-class VYNDecimalMath {
- public:
-  struct Small {
-    U128 c = 0;
-    int32_t fraction = 0;
-    int32_t digits = 0;  // at least the digit count of c
-    bool negative = false;
-  };
-
-  // False when the value might not fit below 10^38 (the word arithmetic then takes over).
-  static bool UnpackSmall(const VYNDecimal& d, Small* out) {
-    if (d.length_ <= 1) {
-      *out = Small();
-      return true;
-    }
-    const int32_t bytes = d.length_ - 2;
-    if (2 * bytes > kSmallDigits) return false;
-    const bool negative = d.packed_[0] == 'n';
-    int32_t e = negative ? -d.packed_[1] : d.packed_[1];
-    e = e >= 10 ? e - 10 : e + 10;
-    // Nine digit bytes fit 64 bits; only longer values need 128-bit steps.
-    uint64_t low = 0;
-    int32_t i = 2;
-    for (; i < d.length_ && i < 11; ++i) {
-      low = low * 100 + static_cast<uint32_t>((negative ? -d.packed_[i] : d.packed_[i]) - 10);
-    }
-    U128 c = low;
-    for (; i < d.length_; ++i) {
-      c = c * 100 + static_cast<uint32_t>((negative ? -d.packed_[i] : d.packed_[i]) - 10);
-    }
-    int32_t last_power = e - (2 * bytes - 1);
-    out->negative = negative;
-    out->digits = 2 * bytes;
-    if (last_power >= 0) {
-      if (out->digits + last_power > kSmallDigits) return false;
-      c *= kSmallPow10.p[last_power];
-      out->digits += last_power;
-      out->fraction = 0;
-    } else {
-      out->fraction = -last_power;
-    }
-    out->c = c;
+// Packs digits (most significant first) whose first has the power `exponent` into out (at least
+// kMaxPackedBytes) and sets *length. Leading and trailing zeros are dropped; no digits left gives
+// "o". Returns false when the packed form would not fit (only possible for values no precision
+// allows).
+bool EncodeBytes(bool negative, int32_t exponent, const uint8_t* digits, int32_t count, char* out,
+                 uint8_t* length) {
+  int32_t first = 0;
+  while (first < count && digits[first] == 0) ++first;
+  while (count > first && digits[count - 1] == 0) --count;
+  if (first == count) {
+    out[0] = 'o';
+    *length = 1;
     return true;
   }
+  exponent -= first;
+  int32_t bytes = 2 + (count - first + 1) / 2;
+  // The exponent byte, and its negation for a negative number, must fit a signed byte.
+  if (bytes > VYNDecimal::kMaxPackedBytes || exponent > 117 || exponent < -117) return false;
+  int32_t stored_exponent = exponent >= 0 ? exponent + 10 : exponent - 10;
+  out[0] = negative ? 'n' : 'p';
+  out[1] = static_cast<char>(negative ? -stored_exponent : stored_exponent);
+  int32_t n = 2;
+  for (int32_t i = first; i < count; i += 2) {
+    int32_t v = 10 * digits[i] + (i + 1 < count ? digits[i + 1] : 0) + 10;
+    out[n++] = static_cast<char>(negative ? -v : v);
+  }
+  *length = static_cast<uint8_t>(n);
+  return true;
+}
 
-  // Rounds to the receiver's scale and stores, like Store. REQUIRES: c < 2 x 10^38.
-  static int32_t StoreSmall(U128 c, int32_t fraction, bool negative, VYNDecimal* d) {
+}  // namespace
+
+// The arithmetic's view of a VYNDecimal. Operands in binary form take the 128-bit path below;
+// whatever does not fit there (packed operands, intermediates beyond 128 bits) takes the word
+// arithmetic, which gives the same results for every value.
+class VYNDecimalMath {
+ public:
+  static U128 Coefficient(const VYNDecimal& d) {
+    return (static_cast<U128>(d.high_) << 64) | d.low_;
+  }
+
+  static void SetBinary(U128 c, int32_t fraction, bool negative, VYNDecimal* d) {
+    d->form_ = VYNDecimal::Form::kBinary;
+    d->low_ = static_cast<uint64_t>(c);
+    d->high_ = static_cast<uint64_t>(c >> 64);
+    d->fraction_ = fraction;
+    d->negative_ = negative && c != 0;
+  }
+
+  // Rounds c / 10^fraction to the receiver's scale, checks the integer places and stores it.
+  static int32_t StoreBinary(U128 c, int32_t fraction, bool negative, VYNDecimal* d) {
     if (fraction > d->scale_) {
-      c = Quotient(c, kSmallPow10.p[fraction - d->scale_ - 1]);
-      const U128 rest = Quotient(c, 10);
-      const uint32_t next = static_cast<uint32_t>(c - rest * 10);
-      c = next >= 5 ? rest + 1 : rest;
+      c = RoundedDivPow10(c, fraction - d->scale_);
       fraction = d->scale_;
     }
     if (c == 0) {
       d->SetZero();
       return 0;
     }
-    if ((c >> 64) == 0 && static_cast<uint64_t>(c) < kSmallPow10.p[18]) {
-      return StorePairs(static_cast<uint64_t>(c), fraction, negative, d);
-    }
-    uint8_t buffer[kSmallDigits + 2];
-    uint8_t* end = buffer + sizeof(buffer);
-    const int32_t count = SmallDigits(c, end);
-    if (count - fraction > d->precision_ - d->scale_) return d->Fail(VYNDecimal::kOverflow);
-    if (!Encode(negative, count - 1 - fraction, end - count, count, d)) {
-      return d->Fail(VYNDecimal::kOverflow);
-    }
+    // More than precision - scale integer digits means c >= 10^(precision - scale + fraction);
+    // beyond 10^38 no coefficient reaches the limit.
+    const int32_t places = d->precision_ - d->scale_ + fraction;
+    if (places <= kMaxPow10 && c >= kTables.pow[places]) return d->Fail(VYNDecimal::kOverflow);
+    SetBinary(c, fraction, negative, d);
     return 0;
   }
 
-  // StoreSmall for 0 < c < 10^18: the digit bytes come straight from c in base 100, c x 10 when
-  // the digit count is odd, so that the pairs start at the first digit.
-  static int32_t StorePairs(uint64_t c, int32_t fraction, bool negative, VYNDecimal* d) {
-    // Digit count: log10 from the bit length, corrected by one comparison.
-    const int32_t estimate = ((64 - __builtin_clzll(c)) * 1233) >> 12;
-    const int32_t count = estimate + (c >= static_cast<uint64_t>(kSmallPow10.p[estimate]) ? 1 : 0);
-    if (count - fraction > d->precision_ - d->scale_) return d->Fail(VYNDecimal::kOverflow);
-    const int32_t exponent = count - 1 - fraction;
-    if (exponent > 117 || exponent < -117) return d->Fail(VYNDecimal::kOverflow);
-    uint64_t pairs = (count & 1) != 0 ? c * 10 : c;
-    while (pairs % 100 == 0) pairs /= 100;  // trailing 00 pairs are dropped
-    char bytes[10];
-    int32_t n = 0;
-    for (; pairs != 0; pairs /= 100) bytes[n++] = static_cast<char>(pairs % 100 + 10);
-    const int32_t stored_exponent = exponent >= 0 ? exponent + 10 : exponent - 10;
-    d->packed_[0] = negative ? 'n' : 'p';
-    d->packed_[1] = static_cast<char>(negative ? -stored_exponent : stored_exponent);
-    for (int32_t i = 0; i < n; ++i) {
-      const char v = bytes[n - 1 - i];
-      d->packed_[2 + i] = negative ? static_cast<char>(-v) : v;
-    }
-    d->length_ = static_cast<uint8_t>(2 + n);
-    return 0;
-  }
-
-  // this += other (signed) on the short path; false when it does not apply.
-  static bool AddSmall(VYNDecimal* d, const VYNDecimal& other, int32_t* code) {
-    Small a, b;
-    if (!UnpackSmall(*d, &a) || !UnpackSmall(other, &b)) return false;
-    const int32_t fraction = a.fraction > b.fraction ? a.fraction : b.fraction;
-    if (a.digits + fraction - a.fraction > kSmallDigits ||
-        b.digits + fraction - b.fraction > kSmallDigits) {
+  // d += other, other negated when `negate` is set, on the 128-bit path; false when it does not
+  // apply. REQUIRES: other is not zero.
+  static bool AddBinary(VYNDecimal* d, const VYNDecimal& other, bool negate, int32_t* code) {
+    if (d->form_ == VYNDecimal::Form::kPacked || other.form_ != VYNDecimal::Form::kBinary) {
       return false;
     }
-    const U128 ca = a.c * kSmallPow10.p[fraction - a.fraction];
-    const U128 cb = b.c * kSmallPow10.p[fraction - b.fraction];
+    // A no-value receiver adds like zero.
+    const bool has_a = d->form_ == VYNDecimal::Form::kBinary;
+    U128 a = has_a ? Coefficient(*d) : 0;
+    const int32_t fa = has_a ? d->fraction_ : 0;
+    const bool na = has_a && d->negative_;
+    U128 b = Coefficient(other);
+    const int32_t fb = other.fraction_;
+    const bool nb = other.negative_ != negate;
+    // Both are brought to the larger count of fraction digits and kept below 2^127, so that
+    // the sum cannot wrap.
+    int32_t fraction = fa;
+    if (fa < fb) {
+      const int32_t k = fb - fa;
+      if (k > kMaxPow10 || a > kTables.most_half[k] || (b >> 127) != 0) return false;
+      a *= kTables.pow[k];
+      fraction = fb;
+    } else {
+      const int32_t k = fa - fb;
+      if (k > kMaxPow10 || b > kTables.most_half[k] || (a >> 127) != 0) return false;
+      b *= kTables.pow[k];
+    }
     U128 c;
     bool negative;
-    if (a.negative == b.negative) {
-      c = ca + cb;
-      negative = a.negative;
-    } else if (ca >= cb) {
-      c = ca - cb;
-      negative = a.negative;
+    if (na == nb) {
+      c = a + b;
+      negative = na;
+    } else if (a >= b) {
+      c = a - b;
+      negative = na;
     } else {
-      c = cb - ca;
-      negative = b.negative;
+      c = b - a;
+      negative = nb;
     }
-    *code = StoreSmall(c, fraction, negative && c != 0, d);
+    *code = StoreBinary(c, fraction, negative, d);
     return true;
   }
 
-  static bool MultiplySmall(VYNDecimal* d, const VYNDecimal& other, int32_t* code) {
-    Small a, b;
-    if (!UnpackSmall(*d, &a) || !UnpackSmall(other, &b)) return false;
-    if (a.digits + b.digits > kSmallDigits) return false;
-    *code = StoreSmall(a.c * b.c, a.fraction + b.fraction, a.negative != b.negative, d);
+  // REQUIRES: neither operand is zero or no value.
+  static bool MultiplyBinary(VYNDecimal* d, const VYNDecimal& other, int32_t* code) {
+    if (d->form_ != VYNDecimal::Form::kBinary || other.form_ != VYNDecimal::Form::kBinary) {
+      return false;
+    }
+    U128 c;
+    if ((d->high_ | other.high_) == 0) {
+      c = static_cast<U128>(d->low_) * other.low_;  // two 64-bit halves never overflow
+    } else if (__builtin_mul_overflow(Coefficient(*d), Coefficient(other), &c)) {
+      return false;
+    }
+    *code = StoreBinary(c, d->fraction_ + other.fraction_, d->negative_ != other.negative_, d);
     return true;
   }
 
-  static bool DivideSmall(VYNDecimal* d, const VYNDecimal& other, int32_t* code) {
-    Small a, b;
-    if (!UnpackSmall(*d, &a) || !UnpackSmall(other, &b)) return false;
-    const int32_t shift = b.fraction + d->scale_ + 1 - a.fraction;
-    U128 numerator = a.c, denominator = b.c;
+  // REQUIRES: neither operand is zero or no value.
+  static bool DivideBinary(VYNDecimal* d, const VYNDecimal& other, int32_t* code) {
+    if (d->form_ != VYNDecimal::Form::kBinary || other.form_ != VYNDecimal::Form::kBinary) {
+      return false;
+    }
+    // a/10^fa / (b/10^fb) at `scale` places is a x 10^(fb + scale - fa) / b; the remainder
+    // decides the rounding (at least half the divisor carries one unit away from zero).
+    U128 numerator = Coefficient(*d), denominator = Coefficient(other);
+    const int32_t shift = other.fraction_ + d->scale_ - d->fraction_;
     if (shift >= 0) {
-      if (a.digits + shift > kSmallDigits) return false;
-      numerator *= kSmallPow10.p[shift];
+      if (shift > kMaxPow10 || numerator > kTables.most[shift]) return false;
+      numerator *= kTables.pow[shift];
     } else {
-      if (b.digits - shift > kSmallDigits) return false;
-      denominator *= kSmallPow10.p[-shift];
+      if (-shift > kMaxPow10 || denominator > kTables.most[-shift]) return false;
+      denominator *= kTables.pow[-shift];
     }
-    *code = StoreSmall(Quotient(numerator, denominator), d->scale_ + 1,
-                       a.negative != b.negative, d);
+    U128 q = Quotient(numerator, denominator);
+    const U128 rest = numerator - q * denominator;
+    if (rest >= denominator - rest) ++q;
+    *code = StoreBinary(q, d->scale_, d->negative_ != other.negative_, d);
     return true;
   }
 
-  struct Number {
-    Wide c;
-    int32_t fraction = 0;
-    bool negative = false;
-  };
-
-  // Digits of a packed value. REQUIRES: d has a value that is not zero.
+  // Digits of a value (most significant first, at least one, possibly with trailing zeros) and
+  // the power of ten of the first. REQUIRES: d has a value that is not zero; digits holds
+  // 2 x kMaxPackedBytes bytes.
   static void Decode(const VYNDecimal& d, bool* negative, int32_t* exponent, uint8_t* digits,
                      int32_t* count) {
+    if (d.form_ == VYNDecimal::Form::kBinary) {
+      uint8_t buffer[kMaxPow10 + 1];
+      const int32_t n = SmallDigits(Coefficient(d), buffer + sizeof(buffer));
+      std::memcpy(digits, buffer + sizeof(buffer) - n, n);
+      *negative = d.negative_;
+      *exponent = n - 1 - d.fraction_;
+      *count = n;
+      return;
+    }
     *negative = d.packed_[0] == 'n';
     int32_t e = d.packed_[1];
     if (*negative) e = -e;
@@ -435,12 +461,31 @@ class VYNDecimalMath {
     *count = n;
   }
 
-  // REQUIRES: d has a value (zero gives c = 0).
+  // ---- the word arithmetic, for everything the binary form cannot hold.
+
+  struct Number {
+    Wide c;
+    int32_t fraction = 0;
+    bool negative = false;
+  };
+
+  // No value and zero give c = 0.
   static bool Unpack(const VYNDecimal& d, Number* out) {
     out->c.n = 0;
     out->fraction = 0;
     out->negative = false;
-    if (d.length_ <= 1) return true;
+    if (d.form_ == VYNDecimal::Form::kNoValue) return true;
+    if (d.form_ == VYNDecimal::Form::kBinary) {
+      const uint64_t halves[2] = {d.low_, d.high_};
+      for (int i = 0; i < 4; ++i) {
+        out->c.w[i] = static_cast<uint32_t>(halves[i / 2] >> (32 * (i % 2)));
+      }
+      out->c.n = 4;
+      out->c.Trim();
+      out->fraction = d.fraction_;
+      out->negative = d.negative_;
+      return true;
+    }
     out->negative = d.packed_[0] == 'n';
     int32_t e = d.packed_[1];
     if (out->negative) e = -e;
@@ -469,37 +514,27 @@ class VYNDecimalMath {
     return true;
   }
 
-  // Packs digits (most significant first) whose first has the power `exponent`. Leading and
-  // trailing zeros are dropped; no digits left gives zero. Returns false when the packed form
-  // would not fit (only possible for values no precision allows).
+  // Packs digits into d's packed form (zero when none is left); false when they would not fit.
   static bool Encode(bool negative, int32_t exponent, const uint8_t* digits, int32_t count,
                      VYNDecimal* d) {
-    int32_t first = 0;
-    while (first < count && digits[first] == 0) ++first;
-    while (count > first && digits[count - 1] == 0) --count;
-    if (first == count) {
+    if (!EncodeBytes(negative, exponent, digits, count, d->packed_, &d->length_)) return false;
+    if (d->length_ == 1) {
       d->SetZero();
-      return true;
+    } else {
+      d->form_ = VYNDecimal::Form::kPacked;
     }
-    exponent -= first;
-    int32_t bytes = 2 + (count - first + 1) / 2;
-    // The exponent byte, and its negation for a negative number, must fit a signed byte.
-    if (bytes > VYNDecimal::kMaxPackedBytes || exponent > 117 || exponent < -117) return false;
-    int32_t stored_exponent = exponent >= 0 ? exponent + 10 : exponent - 10;
-    d->packed_[0] = negative ? 'n' : 'p';
-    d->packed_[1] = static_cast<char>(negative ? -stored_exponent : stored_exponent);
-    int32_t out = 2;
-    for (int32_t i = first; i < count; i += 2) {
-      int32_t v = 10 * digits[i] + (i + 1 < count ? digits[i + 1] : 0) + 10;
-      d->packed_[out++] = static_cast<char>(negative ? -v : v);
-    }
-    d->length_ = static_cast<uint8_t>(out);
     return true;
   }
 
-  // Rounds n to the receiver's scale and stores it, checking the integer places.
+  // Rounds n to the receiver's scale and stores it, checking the integer places; a result that
+  // fits 128 bits goes back to the binary form.
   static int32_t Store(Number* n, VYNDecimal* d) {
     if (!RoundTo(&n->c, &n->fraction, d->scale_)) return d->Fail(VYNDecimal::kOverflow);
+    if (n->c.n <= 4) {
+      U128 c = 0;
+      for (int i = n->c.n - 1; i >= 0; --i) c = (c << 32) | n->c.w[i];
+      return StoreBinary(c, n->fraction, n->negative, d);
+    }
     uint8_t digits[kMaxDecimalDigits];
     int32_t count = ToDigits(n->c, digits);
     if (count - n->fraction > d->precision_ - d->scale_) return d->Fail(VYNDecimal::kOverflow);
@@ -510,7 +545,7 @@ class VYNDecimalMath {
   }
 
   // a += b (signed), both first brought to the larger count of fraction digits.
-  static bool Sum(Number* a, Number* b) {
+  static bool SumWide(Number* a, Number* b) {
     if (a->fraction < b->fraction) {
       if (!a->c.MulPow10(b->fraction - a->fraction)) return false;
       a->fraction = b->fraction;
@@ -529,13 +564,25 @@ class VYNDecimalMath {
     if (a->c.IsZero()) a->negative = false;
     return true;
   }
+
+  // d += other, or d -= other when `negate` is set. REQUIRES: other is not zero.
+  static int32_t Sum(VYNDecimal* d, const VYNDecimal& other, bool negate) {
+    int32_t code;
+    if (AddBinary(d, other, negate, &code)) return code;
+    Number a, b;
+    // A zero (or no-value) receiver unpacks as 0, so the sum is the other operand, rounded.
+    if (!Unpack(*d, &a) || !Unpack(other, &b)) return d->Fail(VYNDecimal::kOverflow);
+    if (negate) b.negative = !b.negative;
+    if (!SumWide(&a, &b)) return d->Fail(VYNDecimal::kOverflow);
+    return Store(&a, d);
+  }
 };
 
 // ---- construction
 
-VYNDecimal::VYNDecimal() : length_(0), precision_(kDefaultPrecision), scale_(kDefaultScale) {}
+VYNDecimal::VYNDecimal() : precision_(kDefaultPrecision), scale_(kDefaultScale) {}
 
-VYNDecimal::VYNDecimal(int32_t precision, int32_t scale) : length_(0), precision_(0), scale_(0) {
+VYNDecimal::VYNDecimal(int32_t precision, int32_t scale) : precision_(0), scale_(0) {
   SetPrecisionAndScale(precision, scale);
 }
 
@@ -597,6 +644,9 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
   // Integer digits are at most precision - scale, fraction digits scale + 1.
   uint8_t digits[kMaxPrecision + 2];
   int32_t count_digits = 0;
+  // The first nineteen digits as a number (they fit 64 bits), built while reading: after the
+  // loop the same sum would be one long chain of dependent steps.
+  uint64_t head = 0;
   int32_t integer_digits = 0;
   int32_t fraction_places = 0;
   int32_t first_fraction_place = 0;  // place of the first significant fraction digit
@@ -607,6 +657,7 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
       const uint8_t digit = static_cast<uint8_t>(c - '0');
       if (!in_fraction) {
         if (++integer_digits > precision_ - scale_) return Fail(kOverflow);
+        if (count_digits < 19) head = head * 10 + digit;
         digits[count_digits++] = digit;
         continue;
       }
@@ -615,6 +666,7 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
         // The digit past the scale is kept only when it would round up; reading stops here.
         if (digit >= 5) {
           if (count_digits == 0) first_fraction_place = fraction_places;
+          if (count_digits < 19) head = head * 10 + digit;
           digits[count_digits++] = digit;
         }
         break;
@@ -623,6 +675,7 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
         if (digit == 0) continue;  // zeros before the first digit only move the exponent
         first_fraction_place = fraction_places;
       }
+      if (count_digits < 19) head = head * 10 + digit;
       digits[count_digits++] = digit;
       continue;
     }
@@ -640,7 +693,19 @@ int32_t VYNDecimal::Parse(const char* bytes, uint32_t count) {
     SetZero();
     return 0;
   }
-  int32_t exponent = integer_digits > 0 ? integer_digits - 1 : -first_fraction_place;
+  const int32_t exponent = integer_digits > 0 ? integer_digits - 1 : -first_fraction_place;
+  if (count_digits <= kMaxPow10 + 1) {
+    // The first digit is not zero, so the coefficient is not either. Only a 39th digit can
+    // outgrow 128 bits (38 digits and the one kept for rounding).
+    int32_t i = count_digits < 19 ? count_digits : 19;
+    U128 c = head;
+    for (; i < count_digits && i < kMaxPow10; ++i) c = c * 10 + digits[i];
+    if (i == count_digits || (!__builtin_mul_overflow(c, static_cast<U128>(10), &c) &&
+                              !__builtin_add_overflow(c, static_cast<U128>(digits[i]), &c))) {
+      VYNDecimalMath::SetBinary(c, count_digits - 1 - exponent, negative, this);
+      return 0;
+    }
+  }
   if (!VYNDecimalMath::Encode(negative, exponent, digits, count_digits, this)) {
     return Fail(kOverflow);
   }
@@ -668,22 +733,12 @@ int32_t VYNDecimal::Fail(int32_t code) {
 
 int32_t VYNDecimal::Add(const VYNDecimal& other) {
   if (other.IsZero()) return 0;
-  int32_t code;
-  if (VYNDecimalMath::AddSmall(this, other, &code)) return code;
-  VYNDecimalMath::Number a, b;
-  // A zero (or no-value) receiver unpacks as 0, so the sum is the other operand, rounded.
-  if (!VYNDecimalMath::Unpack(*this, &a) || !VYNDecimalMath::Unpack(other, &b) ||
-      !VYNDecimalMath::Sum(&a, &b)) {
-    return Fail(kOverflow);
-  }
-  return VYNDecimalMath::Store(&a, this);
+  return VYNDecimalMath::Sum(this, other, false);
 }
 
 int32_t VYNDecimal::Subtract(const VYNDecimal& other) {
   if (other.IsZero()) return 0;
-  VYNDecimal negated(other);
-  negated.Negate();
-  return Add(negated);
+  return VYNDecimalMath::Sum(this, other, true);
 }
 
 int32_t VYNDecimal::Multiply(const VYNDecimal& other) {
@@ -693,7 +748,7 @@ int32_t VYNDecimal::Multiply(const VYNDecimal& other) {
     return 0;
   }
   int32_t code;
-  if (VYNDecimalMath::MultiplySmall(this, other, &code)) return code;
+  if (VYNDecimalMath::MultiplyBinary(this, other, &code)) return code;
   VYNDecimalMath::Number a, b, product;
   if (!VYNDecimalMath::Unpack(*this, &a) || !VYNDecimalMath::Unpack(other, &b) ||
       !::Multiply(a.c, b.c, &product.c)) {
@@ -708,7 +763,7 @@ int32_t VYNDecimal::Divide(const VYNDecimal& other) {
   if (IsZero()) return 0;
   if (other.IsZero()) return Fail(kDivisionByZero);
   int32_t code;
-  if (VYNDecimalMath::DivideSmall(this, other, &code)) return code;
+  if (VYNDecimalMath::DivideBinary(this, other, &code)) return code;
   VYNDecimalMath::Number a, b, quotient;
   if (!VYNDecimalMath::Unpack(*this, &a) || !VYNDecimalMath::Unpack(other, &b)) {
     return Fail(kOverflow);
@@ -725,7 +780,11 @@ int32_t VYNDecimal::Divide(const VYNDecimal& other) {
 }
 
 void VYNDecimal::Negate() {
-  if (length_ <= 1) return;
+  if (IsZero()) return;
+  if (form_ == Form::kBinary) {
+    negative_ = !negative_;
+    return;
+  }
   packed_[0] = packed_[0] == 'p' ? 'n' : 'p';
   for (int i = 1; i < length_; ++i) packed_[i] = static_cast<char>(-packed_[i]);
 }
@@ -734,6 +793,11 @@ int32_t VYNDecimal::RoundToDecimals(int32_t decimals) {
   if (IsZero()) return 0;
   if (decimals > scale_) decimals = scale_;
   if (decimals < 0) decimals = 0;
+  if (form_ == Form::kBinary) {
+    if (fraction_ <= decimals) return 0;
+    const U128 c = RoundedDivPow10(VYNDecimalMath::Coefficient(*this), fraction_ - decimals);
+    return VYNDecimalMath::StoreBinary(c, decimals, negative_, this);
+  }
   VYNDecimalMath::Number n;
   if (!VYNDecimalMath::Unpack(*this, &n)) return Fail(kOverflow);
   if (n.fraction <= decimals) return 0;
@@ -745,7 +809,11 @@ int32_t VYNDecimal::RoundToDecimals(int32_t decimals) {
 // ---- precision and scale
 
 int32_t VYNDecimal::IntegerDigits() const {
-  if (length_ <= 1) return 0;
+  if (IsZero()) return 0;
+  if (form_ == Form::kBinary) {
+    const int32_t digits = DigitCount(VYNDecimalMath::Coefficient(*this)) - fraction_;
+    return digits > 0 ? digits : 0;
+  }
   int32_t e = packed_[1];
   if (packed_[0] == 'n') e = -e;
   return e >= 10 ? e - 10 + 1 : 0;
@@ -766,13 +834,13 @@ bool VYNDecimal::SetPrecisionAndScale(int32_t precision, int32_t scale) {
 // ---- text
 
 VYNString VYNDecimal::ToText() const {
-  if (length_ == 0) return VYNString();
-  if (length_ == 1) return VYNString("0");
+  if (form_ == Form::kNoValue) return VYNString();
+  if (IsZero()) return VYNString("0");
   bool negative;
   int32_t exponent, count;
   uint8_t digits[2 * kMaxPackedBytes];
   VYNDecimalMath::Decode(*this, &negative, &exponent, digits, &count);
-  while (count > 0 && digits[count - 1] == 0) --count;  // the padding digit of an odd count
+  while (count > 0 && digits[count - 1] == 0) --count;  // trailing zeros, the padding digit too
   // Sign, up to 118 zeros before a small value or 118 integer digits, the point, the digits.
   char text[2 * kMaxPackedBytes + 128 + 4];
   int32_t out = 0;
@@ -821,7 +889,30 @@ VYNString VYNDecimal::ToFixedText(int32_t decimals, bool round) const {
 
 int32_t VYNDecimal::ToInteger() const { return ToText().ToInteger(10); }
 
-VYNString VYNDecimal::PackedDigits() const { return VYNString(packed_, length_); }
+VYNString VYNDecimal::PackedDigits() const {
+  switch (form_) {
+    case Form::kNoValue:
+      return VYNString();
+    case Form::kPacked:
+      return VYNString(packed_, length_);
+    case Form::kBinary:
+      break;
+  }
+  bool negative;
+  int32_t exponent, count;
+  uint8_t digits[2 * kMaxPackedBytes];
+  char bytes[kMaxPackedBytes];
+  uint8_t length = 0;
+  if (IsZero()) {
+    bytes[0] = 'o';
+    length = 1;
+  } else {
+    VYNDecimalMath::Decode(*this, &negative, &exponent, digits, &count);
+    // A binary value has at most 39 digits and an exponent within the byte's range.
+    EncodeBytes(negative, exponent, digits, count, bytes, &length);
+  }
+  return VYNString(bytes, length);
+}
 
 // ---- operators
 

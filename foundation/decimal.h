@@ -11,8 +11,14 @@
 //   digits      the significant digits from the first non-zero one, two per byte, each byte
 //               10 x first + second + 10 (10..109; an odd last digit pairs with 0).
 // For a negative number the exponent byte and every digit byte are negated. Trailing bytes that
-// hold the pair 00 are dropped. The bytes live inside the object (at most kMaxPackedBytes), so
-// reading and arithmetic never allocate; only the text forms build a VYNString.
+// hold the pair 00 are dropped.
+//
+// Inside the object a value whose digits, down to its last fraction digit, fit 128 bits (as any
+// of up to 38 digits do) is held in binary: a coefficient, a count of fraction digits and a sign,
+// so that the arithmetic works on machine words and never unpacks or repacks base-100 digits.
+// Only longer values keep the packed bytes themselves; PackedDigits() gives the same bytes for
+// either form.
+// Reading and arithmetic never allocate; only the text forms build a VYNString.
 //
 // Reading text keeps one digit past the scale when it would round up ("12.346" at scale 2 stays
 // 12.346); the next rounding (any arithmetic, RoundToDecimals, ToFixedText with rounding) settles
@@ -24,6 +30,7 @@
 #define VYN_FOUNDATION_DECIMAL_H_
 
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/byte_string.h"
 #include "foundation/object.h"
@@ -56,9 +63,12 @@ class VYNDecimal : public VYNObject {
   explicit VYNDecimal(double value);  // printed with "%Lf" (six decimals), then parsed
   explicit VYNDecimal(const char* text);
   explicit VYNDecimal(const VYNString& text);
-  VYNDecimal(const VYNDecimal& other) = default;
+  VYNDecimal(const VYNDecimal& other) : VYNObject(other) { CopyFrom(other); }
   // Copies precision, scale and digits.
-  VYNDecimal& operator=(const VYNDecimal& other) = default;
+  VYNDecimal& operator=(const VYNDecimal& other) {
+    if (this != &other) CopyFrom(other);
+    return *this;
+  }
   ~VYNDecimal() override = default;
 
   int32_t Precision() const { return precision_; }
@@ -90,8 +100,10 @@ class VYNDecimal : public VYNObject {
   // Swaps the sign; zero and no value stay.
   void Negate();
   // True for zero and for no value.
-  bool IsZero() const { return length_ <= 1; }
-  bool HasValue() const { return length_ != 0; }
+  bool IsZero() const {
+    return form_ == Form::kNoValue || (form_ == Form::kBinary && (low_ | high_) == 0);
+  }
+  bool HasValue() const { return form_ != Form::kNoValue; }
 
   // precision 1..100 or -1 (keep); scale 0..the new precision or -1 (keep); anything else changes
   // nothing and returns false. A change that leaves fewer integer places (precision - scale) is
@@ -116,10 +128,32 @@ class VYNDecimal : public VYNObject {
   VYNString PackedDigits() const;
 
  private:
-  void SetNoValue() { length_ = 0; }
+  // Where the value lives.
+  enum class Form : uint8_t {
+    kNoValue,
+    kBinary,  // low_, high_, fraction_, negative_; zero is a zero coefficient
+    kPacked,  // packed_ and length_: values whose digits do not fit 128 bits
+  };
+
+  void SetNoValue() { form_ = Form::kNoValue; }
   void SetZero() {
-    packed_[0] = 'o';
-    length_ = 1;
+    form_ = Form::kBinary;
+    low_ = 0;
+    high_ = 0;
+    fraction_ = 0;
+    negative_ = false;
+  }
+  // Copies everything but the packed bytes of a binary value, which mean nothing.
+  void CopyFrom(const VYNDecimal& other) {
+    low_ = other.low_;
+    high_ = other.high_;
+    fraction_ = other.fraction_;
+    negative_ = other.negative_;
+    form_ = other.form_;
+    length_ = other.length_;
+    precision_ = other.precision_;
+    scale_ = other.scale_;
+    if (form_ == Form::kPacked) std::memcpy(packed_, other.packed_, length_);
   }
   // Applies the outcome of a failed operation as Parse describes.
   int32_t Fail(int32_t code);
@@ -128,10 +162,17 @@ class VYNDecimal : public VYNObject {
 
   friend class VYNDecimalMath;
 
-  char packed_[kMaxPackedBytes];
-  uint8_t length_;
+  // Binary form: value = (negative_ ? -1 : 1) x (high_ x 2^64 + low_) / 10^fraction_. The
+  // coefficient may carry trailing zeros; fraction_ >= 0; negative_ is never set for zero.
+  uint64_t low_ = 0;
+  uint64_t high_ = 0;
+  int32_t fraction_ = 0;
+  bool negative_ = false;
+  Form form_ = Form::kNoValue;
+  uint8_t length_ = 0;  // packed form: bytes in use in packed_
   int32_t precision_;
   int32_t scale_;
+  char packed_[kMaxPackedBytes];
 };
 
 // Each copies the left operand, applies the in-place operation and returns the copy.

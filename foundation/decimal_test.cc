@@ -73,6 +73,27 @@ TEST(VYNDecimalTest, IntegerDigitsAreLimitedToPrecisionMinusScale) {
   EXPECT_FALSE(VYNDecimal(2, 2, "1").HasValue());
 }
 
+// 38 digits and the rounding digit make 39, which fit 128 bits only below 2^128; values either
+// side of that limit read, print and round alike.
+TEST(VYNDecimalTest, FullLengthValuesKeepTheirRoundingDigit) {
+  static const struct {
+    const char* text;     // at 38/8
+    const char* rounded;  // after RoundToDecimals(8); "" is the overflow
+  } kCases[] = {
+      {"100000000000000000000000000000.000000005", "100000000000000000000000000000.00000001"},
+      {"340282366920938463463374607431.768211455", "340282366920938463463374607431.76821146"},
+      {"340282366920938463463374607431.768211465", "340282366920938463463374607431.76821147"},
+      {"-340282366920938463463374607431.768211465", "-340282366920938463463374607431.76821147"},
+      {"999999999999999999999999999999.999999995", ""},
+  };
+  for (const auto& c : kCases) {
+    VYNDecimal d(38, 8, c.text);
+    EXPECT_EQ(c.text, Text(d));
+    EXPECT_EQ(c.rounded[0] == '\0' ? VYNDecimal::kOverflow : 0, d.RoundToDecimals(8)) << c.text;
+    EXPECT_EQ(c.rounded, Text(d)) << c.text;
+  }
+}
+
 TEST(VYNDecimalTest, PackedDigitString) {
   static const struct {
     const char* text;
@@ -88,6 +109,12 @@ TEST(VYNDecimalTest, PackedDigitString) {
       {"-0.05", {'n', 12, -60}},
       {"99.99", {'p', 11, 109, 109}},
       {"1000000.01", {'p', 16, 20, 10, 10, 10, 20}},  // 10 00 00 00 10
+      // 39 digits either side of 2^128 (30 integer digits, 8 decimals and the rounding digit).
+      {"340282366920938463463374607431.768211455",
+       {'p', 39, 44, 12, 92, 46, 79, 30, 103, 94, 73, 56, 43, 84, 70, 84, 41, 86, 92, 21, 55, 60}},
+      {"-340282366920938463463374607431.768211465",
+       {'n', -39, -44, -12, -92, -46, -79, -30, -103, -94, -73, -56, -43, -84, -70, -84, -41, -86,
+        -92, -21, -56, -60}},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.want, Packed(VYNDecimal(c.text))) << "text \"" << c.text << "\"";
@@ -161,6 +188,46 @@ TEST(VYNDecimalTest, Arithmetic) {
     }
     EXPECT_EQ(c.want, Text(a)) << c.a << " op" << c.op << " " << c.b;
     EXPECT_EQ(c.code, code) << c.a << " op" << c.op << " " << c.b;
+  }
+}
+
+// Operands of different scales: a product or quotient may carry far more fraction digits than
+// the receiver keeps, and all of them must round away (a 128-bit path once read past its table of
+// powers of ten here).
+TEST(VYNDecimalTest, ArithmeticAcrossScales) {
+  enum Op { kAdd, kMultiply, kDivide };
+  const std::string tiny = "0." + std::string(60, '0') + "5";   // 5 x 10^-61, at 100/100
+  const std::string small = "0." + std::string(37, '0') + "9";  // 9 x 10^-38, at 100/100
+  const std::string big = "6" + std::string(37, '0');           // 6 x 10^37
+  const struct {
+    std::string a;
+    int32_t precision, scale;  // of the receiver a
+    Op op;
+    std::string b;             // at 100/100 unless it is "5" (38/0)
+    std::string want;
+  } kCases[] = {
+      {"5", 100, 0, kMultiply, tiny, "0"},
+      {"5", 100, 60, kMultiply, tiny, "0." + std::string(59, '0') + "3"},  // 2.5 x 10^-60
+      {"5", 100, 0, kMultiply, small, "0"},
+      {big, 100, 0, kMultiply, small, "5"},  // 5.4
+      {big, 100, 1, kMultiply, small, "5.4"},
+      {"5", 100, 0, kAdd, tiny, "5"},
+      {"5", 100, 61, kAdd, tiny, "5." + std::string(60, '0') + "5"},
+      {tiny, 100, 100, kDivide, "5", "0." + std::string(60, '0') + "1"},
+      {"5", 100, 0, kDivide, tiny, "1" + std::string(61, '0')},
+      {"5", 60, 0, kDivide, tiny, ""},  // 62 integer digits
+  };
+  for (const auto& c : kCases) {
+    VYNDecimal x(c.precision, c.scale, c.a.c_str());
+    const VYNDecimal y = c.b == "5" ? VYNDecimal(38, 0, "5") : VYNDecimal(100, 100, c.b.c_str());
+    ASSERT_TRUE(x.HasValue() && y.HasValue()) << c.a << " or " << c.b;
+    switch (c.op) {
+      case kAdd: x.Add(y); break;
+      case kMultiply: x.Multiply(y); break;
+      case kDivide: x.Divide(y); break;
+    }
+    EXPECT_EQ(c.want, Text(x)) << c.a << " op" << c.op << " " << c.b << " at " << c.precision
+                               << "/" << c.scale;
   }
 }
 
@@ -304,81 +371,220 @@ TEST(VYNDecimalTest, ConstructsFromNumbers) {
   EXPECT_EQ(8, VYNDecimal(1.0).Scale());
 }
 
-// ---- the arithmetic against __int128 fixed point
+// ---- the arithmetic against 128-bit fixed point
 
-__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 U128;
 
-std::string FixedText(Int128 coefficient, int scale) {
-  bool negative = coefficient < 0;
-  if (negative) coefficient = -coefficient;
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(coefficient % 10)));
-    coefficient /= 10;
-  } while (coefficient != 0);
-  while (static_cast<int>(digits.size()) <= scale) digits.insert(digits.begin(), '0');
-  std::string text = digits.substr(0, digits.size() - scale);
-  std::string fraction = digits.substr(digits.size() - scale);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) text += "." + fraction;
-  if (text == "0") return text;
-  return (negative ? "-" : "") + text;
-}
+// A fixed-point number: (negative ? -1 : 1) x magnitude / 10^scale. Magnitudes use the whole
+// unsigned range, so two 38-digit operands add without wrapping.
+struct Fixed {
+  U128 magnitude;
+  bool negative;
+  int scale;
+};
 
-Int128 Pow10(int n) {
-  Int128 p = 1;
+U128 Pow10(int n) {
+  U128 p = 1;
   while (n-- > 0) p *= 10;
   return p;
 }
 
-// n / d rounded half away from zero.
-Int128 RoundedQuotient(Int128 n, Int128 d) {
-  Int128 q = n / d, r = n % d;
-  Int128 twice = r < 0 ? -2 * r : 2 * r;
-  if (twice >= (d < 0 ? -d : d)) q += ((n < 0) != (d < 0)) ? -1 : 1;
-  return q;
+// v x 10^n; false when that does not fit 128 bits (the case is then not checked).
+bool ScaleUp(U128* v, int n) {
+  while (n-- > 0) {
+    if (__builtin_mul_overflow(*v, static_cast<U128>(10), v)) return false;
+  }
+  return true;
 }
 
+std::string FixedText(const Fixed& v) {
+  U128 m = v.magnitude;
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+    m /= 10;
+  } while (m != 0);
+  while (static_cast<int>(digits.size()) <= v.scale) digits.insert(digits.begin(), '0');
+  std::string text = digits.substr(0, digits.size() - v.scale);
+  std::string fraction = digits.substr(digits.size() - v.scale);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  if (text == "0") return text;
+  return (v.negative ? "-" : "") + text;
+}
+
+// n / d rounded half away from zero (on magnitudes).
+U128 RoundedQuotient(U128 n, U128 d) {
+  U128 q = n / d, r = n % d;
+  return r >= d - r ? q + 1 : q;
+}
+
+struct Outcome {
+  std::string text;  // ToText(); "" is no value
+  int32_t code;
+};
+
+// What a value at precision/scale holds after an exact result: rounded half away from zero to the
+// scale, and no value (kOverflow) when the integer part needs more than precision - scale digits.
+Outcome Expected(Fixed exact, int precision, int scale) {
+  if (exact.scale > scale) {
+    exact.magnitude = RoundedQuotient(exact.magnitude, Pow10(exact.scale - scale));
+    exact.scale = scale;
+  }
+  const int places = precision - scale + exact.scale;  // digits below the integer limit
+  if (places <= 38 && exact.magnitude >= Pow10(places)) return {"", VYNDecimal::kOverflow};
+  return {FixedText(exact), 0};
+}
+
+// a + b exactly; false when the reference does not fit 128 bits.
+bool Sum(Fixed a, Fixed b, Fixed* out) {
+  const int common = a.scale > b.scale ? a.scale : b.scale;
+  if (!ScaleUp(&a.magnitude, common - a.scale) || !ScaleUp(&b.magnitude, common - b.scale)) {
+    return false;
+  }
+  out->scale = common;
+  if (a.negative == b.negative) {
+    out->negative = a.negative;
+    return !__builtin_add_overflow(a.magnitude, b.magnitude, &out->magnitude);
+  }
+  const bool a_larger = a.magnitude >= b.magnitude;
+  out->magnitude = a_larger ? a.magnitude - b.magnitude : b.magnitude - a.magnitude;
+  out->negative = a_larger ? a.negative : b.negative;
+  return true;
+}
+
+bool Product(const Fixed& a, const Fixed& b, Fixed* out) {
+  out->scale = a.scale + b.scale;
+  out->negative = a.negative != b.negative;
+  return !__builtin_mul_overflow(a.magnitude, b.magnitude, &out->magnitude);
+}
+
+// a / b rounded half away from zero to `scale` places: a x 10^(scale + b.scale - a.scale) / b.
+// REQUIRES: b is not zero.
+bool Quotient(const Fixed& a, const Fixed& b, int scale, Fixed* out) {
+  U128 n = a.magnitude, d = b.magnitude;
+  const int shift = scale + b.scale - a.scale;
+  if (!(shift >= 0 ? ScaleUp(&n, shift) : ScaleUp(&d, -shift))) return false;
+  out->magnitude = RoundedQuotient(n, d);
+  out->scale = scale;
+  out->negative = a.negative != b.negative;
+  return true;
+}
+
+// One pair through Add, Subtract, Multiply and Divide, each against the 128-bit reference where
+// the reference fits. Returns false after the first mismatch.
+bool AgreesWithReference(const Fixed& a, const Fixed& b, int precision, int scale,
+                         int other_scale) {
+  const std::string ta = FixedText(a), tb = FixedText(b);
+  const VYNDecimal da(precision, scale, ta.c_str());
+  const VYNDecimal db(precision, other_scale, tb.c_str());
+  const std::string row = ta + " , " + tb + " at " + std::to_string(precision) + "/" +
+                          std::to_string(scale) + " and /" + std::to_string(other_scale);
+  EXPECT_EQ(ta, Text(da)) << row;
+  EXPECT_EQ(tb, Text(db)) << row;
+  enum Op { kAdd, kSubtract, kMultiply, kDivide };
+  for (Op op : {kAdd, kSubtract, kMultiply, kDivide}) {
+    Fixed exact;
+    Fixed negated_b = b;
+    negated_b.negative = !b.negative;
+    bool fits = false;
+    VYNDecimal result(da);
+    int32_t code = 0;
+    switch (op) {
+      case kAdd:
+        fits = Sum(a, b, &exact);
+        code = result.Add(db);
+        break;
+      case kSubtract:
+        fits = Sum(a, negated_b, &exact);
+        code = result.Subtract(db);
+        break;
+      case kMultiply:
+        fits = Product(a, b, &exact);
+        code = result.Multiply(db);
+        break;
+      case kDivide:
+        if (b.magnitude == 0 || a.magnitude == 0) continue;  // covered by the table above
+        fits = Quotient(a, b, scale, &exact);
+        code = result.Divide(db);
+        break;
+    }
+    if (!fits) continue;
+    const Outcome want = Expected(exact, precision, scale);
+    EXPECT_EQ(want.text, Text(result)) << row << " op" << op;
+    EXPECT_EQ(want.code, code) << row << " op" << op;
+  }
+  return !::testing::Test::HasFailure();
+}
+
+// "[-]digits[.digits]" as a fixed-point number. REQUIRES: at most 38 digits.
+Fixed FromText(const char* p) {
+  Fixed v{0, *p == '-', 0};
+  if (v.negative) ++p;
+  bool in_fraction = false;
+  for (; *p != '\0'; ++p) {
+    if (*p == '.') {
+      in_fraction = true;
+      continue;
+    }
+    v.magnitude = v.magnitude * 10 + static_cast<U128>(*p - '0');
+    if (in_fraction) ++v.scale;
+  }
+  return v;
+}
+
+// Operands of up to 38 digits, the full width of precision 38, so that sums reach 2 x 10^38 and
+// carry past 64 and 127 bits. Lengths favour the longest ones, where the faults live.
 TEST(VYNDecimalTest, ArithmeticAgreesWithInt128) {
-  std::mt19937_64 random(20260101);
-  auto operand = [&](int max_scale, Int128* coefficient, int* scale) {
-    // Up to 15 digits, so that every product has at most 30 integer digits.
-    int digits = 1 + static_cast<int>(random() % 15);
-    int64_t magnitude = static_cast<int64_t>(random() % static_cast<uint64_t>(Pow10(digits)));
-    *coefficient = (random() & 1) ? -magnitude : magnitude;
-    *scale = static_cast<int>(random() % (max_scale + 1));
+  static const struct {
+    const char* a;
+    const char* b;
+    int scale;  // of both operands, precision 38
+  } kBoundaries[] = {
+      {"99999999999999999999999999999999999999", "90000000000000000000000000000000000000", 0},
+      {"-99999999999999999999999999999999999999", "-90000000000000000000000000000000000000", 0},
+      {"99999999999999999999999999999999999999", "99999999999999999999999999999999999999", 0},
+      {"99999999999999999999999999999999999999", "1", 0},
+      {"99999999999999999999999999999999999998", "1", 0},
+      {"-99999999999999999999999999999999999999", "99999999999999999999999999999999999999", 0},
+      {"85070591730234615865843651857942052864", "85070591730234615865843651857942052864", 0},
+      {"18446744073709551616", "18446744073709551615", 0},  // 2^64 and 2^64 - 1
+      {"999999999999999999999999999999.99999999", "0.00000001", 8},
+      {"999999999999999999999999999999.99999999", "999999999999999999999999999999.99999999", 8},
+      {"9999999999999999999.9999999999999999999", "0.0000000000000000001", 19},
+      {"0.99999999999999999999999999999999999999", "0.00000000000000000000000000000000000001",
+       38},
   };
-  for (int receiver_scale : {8, 4}) {
+  for (const auto& c : kBoundaries) {
+    ASSERT_TRUE(AgreesWithReference(FromText(c.a), FromText(c.b), 38, c.scale, c.scale))
+        << c.a << " , " << c.b;
+  }
+
+  std::mt19937_64 random(20260101);
+  // A random operand readable at 38/scale: up to 38 - scale integer digits and scale decimals.
+  auto operand = [&](int scale) {
+    auto length = [&](int most) {
+      return random() % 3 == 0 ? most : static_cast<int>(random() % (most + 1));
+    };
+    const int integer_digits = length(38 - scale);
+    const int decimals = length(scale);
+    Fixed v{0, (random() & 1) != 0, decimals};
+    for (int i = 0; i < integer_digits + decimals; ++i) {
+      // A full-length integer part starts with a non-zero digit.
+      const int digit = i == 0 && integer_digits > 0 ? 1 + static_cast<int>(random() % 9)
+                                                      : static_cast<int>(random() % 10);
+      v.magnitude = v.magnitude * 10 + static_cast<U128>(digit);
+    }
+    if (v.magnitude == 0) v.negative = false;
+    return v;
+  };
+  static const struct {
+    int scale, other_scale;
+  } kScales[] = {{8, 8}, {4, 8}, {0, 0}, {0, 8}, {19, 19}, {38, 38}};
+  for (const auto& s : kScales) {
     for (int i = 0; i < 20000; ++i) {
-      Int128 a, b;
-      int sa, sb;
-      operand(receiver_scale, &a, &sa);
-      operand(8, &b, &sb);
-      const std::string ta = FixedText(a, sa), tb = FixedText(b, sb);
-      const VYNDecimal da(38, receiver_scale, ta.c_str());
-      const VYNDecimal db(38, 8, tb.c_str());
-      ASSERT_EQ(ta, Text(da));
-      // Exact results in fixed point, rounded half away from zero to the receiver's scale.
-      const int s = receiver_scale;
-      const int common = sa > sb ? sa : sb;
-      Int128 sum = a * Pow10(common - sa) + b * Pow10(common - sb);
-      Int128 difference = a * Pow10(common - sa) - b * Pow10(common - sb);
-      std::string want_sum = FixedText(RoundedQuotient(sum * Pow10(s), Pow10(common)), s);
-      std::string want_difference =
-          FixedText(RoundedQuotient(difference * Pow10(s), Pow10(common)), s);
-      std::string want_product =
-          sa + sb >= s ? FixedText(RoundedQuotient(a * b, Pow10(sa + sb - s)), s)
-                       : FixedText(a * b * Pow10(s - sa - sb), s);
-      const std::string row = ta + " , " + tb + " at scale " + std::to_string(s);
-      EXPECT_EQ(want_sum, Text(da + db)) << row;
-      EXPECT_EQ(want_difference, Text(da - db)) << row;
-      EXPECT_EQ(want_product, Text(da * db)) << row;
-      if (b != 0) {
-        // a / 10^sa / (b / 10^sb) at s places: a x 10^(s + sb - sa) / b.
-        Int128 n = a * Pow10(s + sb), d = b * Pow10(sa);
-        EXPECT_EQ(FixedText(RoundedQuotient(n, d), s), Text(da / db)) << row;
-      }
-      if (HasFailure()) return;
+      const Fixed a = operand(s.scale), b = operand(s.other_scale);
+      if (!AgreesWithReference(a, b, 38, s.scale, s.other_scale)) return;
     }
   }
 }

@@ -1,7 +1,7 @@
 // Feeds hostile bytes to the decimal reader and the arithmetic: nothing may crash, overflow a
 // buffer or loop, and every value that comes out must read back to itself (ToText -> Parse gives
 // the same packed digits), including the results of Add, Subtract, Multiply, Divide and
-// RoundToDecimals.
+// RoundToDecimals, against a second operand at 38/8 and again at 100 and any scale.
 //
 // Input: byte 0 chooses the precision, byte 1 the scale, byte 2 where the text splits into the
 // two operands; the rest is the text.
@@ -72,6 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckStable(quotient, "divide");
   rounded.RoundToDecimals(data[2] % 12);
   CheckStable(rounded, "round");
+
+  // The other operand again at precision 100 and any scale, so that a product or quotient can
+  // carry far more fraction digits than the receiver keeps.
+  VYNDecimal wide(VYNDecimal::kMaxPrecision, data[1] % (VYNDecimal::kMaxPrecision + 1));
+  wide.Parse(text + split, length - split);
+  CheckStable(wide, "operand b, wide");
+  VYNDecimal wide_sum(a), wide_product(a), wide_quotient(a);
+  wide_sum.Add(wide);
+  CheckStable(wide_sum, "add wide");
+  wide_product.Multiply(wide);
+  CheckStable(wide_product, "multiply wide");
+  wide_quotient.Divide(wide);
+  CheckStable(wide_quotient, "divide wide");
 
   // a + b - b gives a back when nothing is rounded on the way: a holds no digit past its scale
   // and b (at most nine decimals) fits in it.
