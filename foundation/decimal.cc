@@ -717,11 +717,8 @@ int32_t VYNDecimal::Fail(int32_t code) {
   switch (code) {
     case kInvalidCharacter:
     case kOverflow:
-    case kSignAfterDigits:
-      break;
-    case kDivisionByZero:
-      Parse(kFiftyNines);
-      break;
+    case kSignAfterDigits: break;
+    case kDivisionByZero: Parse(kFiftyNines); break;
     default:  // kSecondPoint and any other code
       SetZero();
       break;
@@ -891,12 +888,9 @@ int32_t VYNDecimal::ToInteger() const { return ToText().ToInteger(10); }
 
 VYNString VYNDecimal::PackedDigits() const {
   switch (form_) {
-    case Form::kNoValue:
-      return VYNString();
-    case Form::kPacked:
-      return VYNString(packed_, length_);
-    case Form::kBinary:
-      break;
+    case Form::kNoValue: return VYNString();
+    case Form::kPacked: return VYNString(packed_, length_);
+    case Form::kBinary: break;
   }
   bool negative;
   int32_t exponent, count;

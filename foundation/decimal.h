@@ -44,10 +44,10 @@ class VYNDecimal : public VYNObject {
   static constexpr int32_t kMaxPackedBytes = 2 + (kMaxPrecision + 2) / 2;
 
   // Outcomes of Parse and of the arithmetic (process-wide codes; 0 is success).
-  static constexpr int32_t kSecondPoint = -2044;      // a second "." (the value becomes zero)
-  static constexpr int32_t kInvalidCharacter = -2045; // a byte that is no digit, sign or blank
+  static constexpr int32_t kSecondPoint = -2044;       // a second "." (the value becomes zero)
+  static constexpr int32_t kInvalidCharacter = -2045;  // a byte that is no digit, sign or blank
   static constexpr int32_t kDivisionByZero = -2046;
-  static constexpr int32_t kOverflow = -2053;         // more integer digits than precision - scale
+  static constexpr int32_t kOverflow = -2053;  // more integer digits than precision - scale
   static constexpr int32_t kSignAfterDigits = -2054;
 
   // No value, precision 38, scale 8.
@@ -92,10 +92,22 @@ class VYNDecimal : public VYNObject {
   // A zero (or no-value) receiver stays; a zero divisor is kDivisionByZero.
   int32_t Divide(const VYNDecimal& other);
 
-  VYNDecimal& operator+=(const VYNDecimal& other) { Add(other); return *this; }
-  VYNDecimal& operator-=(const VYNDecimal& other) { Subtract(other); return *this; }
-  VYNDecimal& operator*=(const VYNDecimal& other) { Multiply(other); return *this; }
-  VYNDecimal& operator/=(const VYNDecimal& other) { Divide(other); return *this; }
+  VYNDecimal& operator+=(const VYNDecimal& other) {
+    Add(other);
+    return *this;
+  }
+  VYNDecimal& operator-=(const VYNDecimal& other) {
+    Subtract(other);
+    return *this;
+  }
+  VYNDecimal& operator*=(const VYNDecimal& other) {
+    Multiply(other);
+    return *this;
+  }
+  VYNDecimal& operator/=(const VYNDecimal& other) {
+    Divide(other);
+    return *this;
+  }
 
   // Swaps the sign; zero and no value stay.
   void Negate();
