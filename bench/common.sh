@@ -83,3 +83,11 @@ start_release_vynhost() {  # SITE DATA
   pids+=($!)
   wait_port "$vyn_port"
 }
+
+# vynhost and the module in build-release/. At -O2: GCC 12 at -O3 raises a false -Wrestrict
+# inside std::string (warnings are errors).
+build_release() {
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
+  cmake --build build-release -j "$(nproc)" --target vynhost annex >/dev/null
+}

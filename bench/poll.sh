@@ -19,13 +19,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 workers=${POLL_WORKERS:-8}
 scripts/deps.sh build bench
-# Release at -O2: GCC 12 at -O3 raises a false -Wrestrict inside std::string (warnings are errors).
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
-cmake --build build-release -j "$(nproc)" --target vynhost annex >/dev/null
 root=$(pwd)
 
 . bench/common.sh
+build_release
 
 shell_part() { php -r 'require $argv[1]; echo constant($argv[2]);' "$root/bench/poll-php/shell.php" "$1"; }
 
