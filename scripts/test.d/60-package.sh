@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: builds it (build-pkg/, prefix /usr), installs it with dpkg, checks the
-# unit with systemd-analyze where there is one, starts the installed vynhost directly (no
-# systemd needed) as the package's user on a free 127.0.0.1 port against a scratch data folder,
-# fetches the demo page, checks the configuration with `vynhost check`, then stops it by PID and
-# purges the package. Needs root (dpkg).
+# unit with systemd-analyze where there is one, checks the shipped configuration with
+# `vynhost check`, starts the installed vynhost directly (no systemd needed) as the package's user
+# on free 127.0.0.1 ports against a scratch data folder with a certificate made here, fetches the
+# demo page over HTTPS, then stops it by PID and purges the package. Needs root (dpkg).
 set -euo pipefail
 cd "${VYN_ROOT:-$(dirname "$0")/../..}"
 scripts/deps.sh build package
@@ -40,13 +40,28 @@ if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify /lib/systemd/system/vynhost.service
 fi
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+port=$(free_port)
+tls_port=$(free_port)
 chmod 755 "$work"
 $sudo install -d -o vynhost -g vynhost "$work/data"
+# A certificate of the site's own, as an operator would install one; the key readable by the
+# service's user only.
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+  -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+  -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+$sudo chown vynhost "$work/key.pem"
+chmod 600 "$work/key.pem"
+chmod 644 "$work/cert.pem"
 cat >"$work/vynhost.toml" <<TOML
 site = "/usr/share/vynhost/site"
 data = "$work/data"
 listen = "127.0.0.1:$port"
+https_listen = "127.0.0.1:$tls_port"
+tls_certificate = "$work/cert.pem"
+tls_key = "$work/key.pem"
 access_log = "$work/data/access.log"
 TOML
 chmod 644 "$work/vynhost.toml"
@@ -56,9 +71,16 @@ for _ in $(seq 100); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
-page=$(python3 - "$port" <<'PY'
-import sys, urllib.request
-with urllib.request.urlopen(f"http://127.0.0.1:{sys.argv[1]}/", timeout=20) as r:
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$tls_port") 2>/dev/null && break
+  sleep 0.1
+done
+# The demo page over HTTPS, the certificate checked against the one made above.
+page=$(python3 - "$tls_port" "$work/cert.pem" <<'PY'
+import ssl, sys, urllib.request
+context = ssl.create_default_context(cafile=sys.argv[2])
+with urllib.request.urlopen(f"https://127.0.0.1:{sys.argv[1]}/", timeout=20,
+                            context=context) as r:
     assert r.status == 200, r.status
     print(r.read().decode())
 PY
@@ -74,4 +96,4 @@ grep -q "module .*libannex.so" "$work/out.log" ||
 $sudo dpkg --purge vynhost
 test ! -e /usr/bin/vynhost
 test ! -e /etc/vynhost/vynhost.toml
-echo "package: built, installed, served the demo page, purged"
+echo "package: built, installed, served the demo page over HTTPS, purged"
