@@ -8,9 +8,4 @@ VYNCode NewGradeKey(Console&, VYNString* key) {
   return VYN_OK;
 }
 
-VYNCode NewQuestionId(Console&, VYNString* key) {
-  *key = "";
-  return VYN_OK;
-}
-
 }  // namespace tags::quiz
