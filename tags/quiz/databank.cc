@@ -256,7 +256,8 @@ void QuestionEditorPage(Console& console) {
 
   VYNString* out = console.output;
   out->Append("\r\n<center>\r\n<form method=\"post\">" + HiddenInput(kCategoryArgument, category) +
-              HiddenInput(kPageArgument, Posted(console, kPageArgument)));
+              HiddenInput(kPageArgument,
+                          VYNString::FromInteger(PostedPage(console, kPageArgument))));
   if (!q.key.IsEmpty()) out->Append(HiddenInput(kQuestionIdArgument, q.key));
   out->Append(module::kConsoleTable);
   out->Append("\r\n<tr>" +
