@@ -50,8 +50,9 @@ const char* Checked(bool on) { return on ? " checked" : ""; }
 
 // A label cell and a control cell.
 void OptionRow(uint32_t row, const char* label, const VYNString& control, VYNString* out) {
-  out->Append(VYNString("\r\n<tr bgcolor=\"") + module::ConsoleRowColor(row) + "\"><td width=\"50%\"><b>" + label +
-              "</b></td><td width=\"50%\">" + control + "</td></tr>");
+  out->Append(VYNString("\r\n<tr bgcolor=\"") + module::ConsoleRowColor(row) +
+              "\"><td width=\"50%\"><b>" + label + "</b></td><td width=\"50%\">" + control +
+              "</td></tr>");
 }
 
 void Spacer(VYNString* out) { out->Append("\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>"); }
@@ -111,10 +112,10 @@ void PostArgumentPage(const Poll& poll, const VYNString& notice, VYNString* out)
   for (uint32_t i = 0; i < count; ++i) {
     const VYNString& name = post_arguments.At(i);
     ConsoleDataRow(i, name,
-            poll_field + HiddenInput(kPostArgumentNameArgument, name) +
-                Button(kActionEditResponses, "Edit Responses") +
-                Button(kActionAskDeletePostArgument, "Delete"),
-            out);
+                   poll_field + HiddenInput(kPostArgumentNameArgument, name) +
+                       Button(kActionEditResponses, "Edit Responses") +
+                       Button(kActionAskDeletePostArgument, "Delete"),
+                   out);
   }
   CloseFrame(out);
 }
@@ -141,9 +142,9 @@ void ResponsePage(const Poll& poll, const VYNString& post_argument, const VYNStr
   for (uint32_t i = 0; i < n; ++i) {
     const VYNString& response = responses.At(i);
     ConsoleDataRow(i, response,
-            names + HiddenInput(kResponseNameArgument, response) +
-                Button(kActionAskDeleteResponse, "Delete"),
-            out);
+                   names + HiddenInput(kResponseNameArgument, response) +
+                       Button(kActionAskDeleteResponse, "Delete"),
+                   out);
   }
   CloseFrame(out);
 }

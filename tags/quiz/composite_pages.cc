@@ -41,8 +41,8 @@ bool FindBankQuestion(const Console& console, const VYNString& key) {
 }
 
 // The rows every question view shows: the text, each choice, the answer, difficulty and image.
-void QuestionRows(const Console& console, module::DatabaseHandle* handle,
-                  const char* image_label, VYNString* out) {
+void QuestionRows(const Console& console, module::DatabaseHandle* handle, const char* image_label,
+                  VYNString* out) {
   const module::DatabaseHost& db = console.db;
   LabelRow("Question:", HtmlText(db.GetText(handle, kQuestionField)), out);
   const std::vector<VYNString> choices = SplitChoices(db.GetText(handle, kAnswerListField));
@@ -211,14 +211,14 @@ void CompositeQuestionViewPage(Console& console) {
 void AskDeleteCompositeQuestionPage(Console& console) {
   const VYNString quiz = Posted(console, kQuizNameArgument);
   const VYNString number = Posted(console, kQuestionNumberArgument);
-  module::ConsoleConfirmation("Are you sure you want to delete question number " +
-                                  HtmlText(number) + " of the \"" + HtmlText(quiz) + "\" quiz?",
-                              HiddenInput(kQuizNameArgument, quiz) +
-                                  HiddenInput(kQuestionIdArgument,
-                                              Posted(console, kQuestionIdArgument)) +
-                                  HiddenInput(kPageArgument, Posted(console, kPageArgument)),
-                              ActionButton(kActionDeleteCompositeQuestion, "Yes"),
-                              ActionButton(kActionCompositeQuizEditor, "No"), console.output);
+  module::ConsoleConfirmation(
+      "Are you sure you want to delete question number " + HtmlText(number) + " of the \"" +
+          HtmlText(quiz) + "\" quiz?",
+      HiddenInput(kQuizNameArgument, quiz) +
+          HiddenInput(kQuestionIdArgument, Posted(console, kQuestionIdArgument)) +
+          HiddenInput(kPageArgument, Posted(console, kPageArgument)),
+      ActionButton(kActionDeleteCompositeQuestion, "Yes"),
+      ActionButton(kActionCompositeQuizEditor, "No"), console.output);
 }
 
 VYNCode DeleteCompositeQuestion(Console& console) {
@@ -274,8 +274,7 @@ void DatabankBrowserPage(Console& console) {
               HeaderCell("<font color=\"#ffffff\">" + HtmlText(quiz) + "</font>", kWideHeader) +
               "</tr>");
   out->Append("\r\n<tr bgcolor=\"#ffffff\"><td colspan=\"2\"><form method=\"post\">" +
-              HiddenInput(kQuizNameArgument, quiz) +
-              HiddenInput(kEditorPageArgument, editor_page) +
+              HiddenInput(kQuizNameArgument, quiz) + HiddenInput(kEditorPageArgument, editor_page) +
               ActionButton(kActionCategoryChoice, "Back") + "</form></td></tr>");
   module::SearchExpression questions;
   questions.Equals(kCategoryField, category)
@@ -290,8 +289,7 @@ void DatabankBrowserPage(Console& console) {
                   "</td><td align=\"center\"><form method=\"post\">" + state +
                   HiddenInput(kPageArgument, page_text) +
                   HiddenInput(kQuestionIdArgument, db.GetText(bank, kQuestionIdField)) +
-                  ActionButton(kActionDatabankQuestionView, "View Question") +
-                  "</form></td></tr>");
+                  ActionButton(kActionDatabankQuestionView, "View Question") + "</form></td></tr>");
     });
   }
   PagerRow(2, state, page, more, kActionDatabankBrowser, out);
@@ -309,12 +307,12 @@ void DatabankQuestionViewPage(Console& console) {
   if (!FindBankQuestion(console, key)) return;
 
   VYNString* out = console.output;
-  OpenView(HiddenInput(kQuizNameArgument, quiz) + HiddenInput(kCategoryArgument, category) +
-               HiddenInput(kPageArgument,
-                           VYNString::FromInteger(PostedPage(console, kPageArgument))) +
-               HiddenInput(kEditorPageArgument, EditorPage(console)) +
-               HiddenInput(kQuestionIdArgument, key),
-           QuotedName(category) + " Databank Question", out);
+  OpenView(
+      HiddenInput(kQuizNameArgument, quiz) + HiddenInput(kCategoryArgument, category) +
+          HiddenInput(kPageArgument, VYNString::FromInteger(PostedPage(console, kPageArgument))) +
+          HiddenInput(kEditorPageArgument, EditorPage(console)) +
+          HiddenInput(kQuestionIdArgument, key),
+      QuotedName(category) + " Databank Question", out);
   QuestionRows(console, console.bank, "Image Location:", out);
   LabelRow("Question Number:", TextInput(kQuestionNumberArgument, 3, 4, HtmlText(next)), out);
   LabelRow("Point Value:", TextInput(kPointValueArgument, 3, 4, HtmlText(points)), out);
@@ -356,7 +354,8 @@ VYNCode AddDatabankQuestion(Console& console) {
   }
   if (r == VYN_OK) r = db.SetFlag(storage, kDefinitionRecordField, false);
   if (r == VYN_OK) r = db.SetSigned(storage, kTypeField, kCompositeQuiz);
-  if (r == VYN_OK) r = db.SetSigned(storage, kDifficultyField, db.GetSigned(bank, kDifficultyField));
+  if (r == VYN_OK)
+    r = db.SetSigned(storage, kDifficultyField, db.GetSigned(bank, kDifficultyField));
   if (r == VYN_OK) r = db.AddRecord(storage);
   return r;
 }

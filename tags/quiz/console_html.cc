@@ -98,10 +98,9 @@ std::vector<VYNString> SortedNames(const Console& console, module::DatabaseHandl
     if (name.IsEmpty()) continue;
     VYNString key = name;
     key.ToLower();
-    auto at = std::lower_bound(lower.begin(), lower.end(), key,
-                               [](const VYNString& a, const VYNString& b) {
-                                 return a.Compare(b) == VYNString::kLess;
-                               });
+    auto at = std::lower_bound(
+        lower.begin(), lower.end(), key,
+        [](const VYNString& a, const VYNString& b) { return a.Compare(b) == VYNString::kLess; });
     if (at != lower.end() && at->Compare(key) == VYNString::kEqual) continue;
     names.insert(names.begin() + (at - lower.begin()), name);
     lower.insert(at, key);

@@ -99,8 +99,7 @@ std::vector<VYNString> SortedNames(const Console& console, module::DatabaseHandl
 // QuizName='quiz' AND Username='owner' AND Type='type'.
 module::SearchExpression QuizRecords(const Console& console, const VYNString& quiz, int32_t type);
 // The question records of a quiz in number order.
-module::SearchExpression QuizQuestions(const Console& console, const VYNString& quiz,
-                                       int32_t type);
+module::SearchExpression QuizQuestions(const Console& console, const VYNString& quiz, int32_t type);
 // The quiz's last question (in number order): its number + 1 and its points. False, with "1"
 // and "", when the quiz has none.
 bool LastQuestion(const Console& console, const VYNString& quiz, int32_t type,

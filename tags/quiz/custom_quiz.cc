@@ -46,8 +46,8 @@ module::SearchExpression NumberedQuestion(const Console& console, const VYNStrin
 // Finds the question of q's number; a failed search is the result, a missing one *found false.
 VYNCode FindQuestion(const Console& console, const CustomQuestion& q, bool* found) {
   console.db.ClearSearch(console.storage);
-  const VYNCode r = console.db.Search(console.storage,
-                                      NumberedQuestion(console, q.quiz, q.number).Text());
+  const VYNCode r =
+      console.db.Search(console.storage, NumberedQuestion(console, q.quiz, q.number).Text());
   *found = r == VYN_OK && console.db.MoveFirst(console.storage) == VYN_OK;
   return r;
 }
@@ -76,8 +76,8 @@ void CustomQuizListPage(Console& console) {
               "</tr>");
   out->Append("\r\n<tr bgcolor=\"#ffffff\"><td colspan=\"2\"><form method=\"post\">" +
               TextInput(kQuizNameArgument, 30, 25, "") + " " +
-              ActionButton(kActionCreateCustomQuiz, "Create") +
-              ActionButton(kActionHome, "Back") + "</form></td></tr>");
+              ActionButton(kActionCreateCustomQuiz, "Create") + ActionButton(kActionHome, "Back") +
+              "</form></td></tr>");
   module::SearchExpression definitions;
   definitions.Equals(kUsernameField, console.owner)
       .FlagEquals(kDefinitionRecordField, true)
@@ -141,15 +141,15 @@ void CustomQuizEditorPage(Console& console) {
               HeaderCell("<font color=\"#ffffff\">" + HtmlText(quiz) + "</font>") + "</tr>");
   // The number box offers the number after the last question; the page variable it shows is set
   // once the rows below have been read.
-  out->Append(
-      "\r\n<tr bgcolor=\"#ffffff\"><form method=\"post\"><td>" + state +
-      TextInput(kQuestionNumberArgument, 2, 4,
-                VYNString("{vynGet name=\"") + kNextQuestionNumberVariable +
-                    "\" defaultValue=\"1\"}") +
-      "</td><td>" + TextInput(kPostArgumentNameArgument, 10, 25, "") + "</td><td>" +
-      TextInput(kAnswerArgument, 10, 25, "") + "</td><td>" + TextInput(kPointValueArgument, 2, 3, "") +
-      "</td><td>" + ActionButton(kActionAddCustomQuestion, "Add") +
-      ActionButton(kActionCustomQuizList, "Back") + "</td></form></tr>");
+  out->Append("\r\n<tr bgcolor=\"#ffffff\"><form method=\"post\"><td>" + state +
+              TextInput(kQuestionNumberArgument, 2, 4,
+                        VYNString("{vynGet name=\"") + kNextQuestionNumberVariable +
+                            "\" defaultValue=\"1\"}") +
+              "</td><td>" + TextInput(kPostArgumentNameArgument, 10, 25, "") + "</td><td>" +
+              TextInput(kAnswerArgument, 10, 25, "") + "</td><td>" +
+              TextInput(kPointValueArgument, 2, 3, "") + "</td><td>" +
+              ActionButton(kActionAddCustomQuestion, "Add") +
+              ActionButton(kActionCustomQuizList, "Back") + "</td></form></tr>");
 
   db.ClearSearch(storage);
   bool more = false;
@@ -162,7 +162,8 @@ void CustomQuizEditorPage(Console& console) {
           HtmlText(number) + "</td><td>" +
           TextInput(kPostArgumentNameArgument, 10, 25,
                     HtmlText(db.GetText(storage, kQuestionIdField))) +
-          "</td><td>" + TextInput(kAnswerArgument, 10, 25, HtmlText(db.GetText(storage, kAnswerField))) +
+          "</td><td>" +
+          TextInput(kAnswerArgument, 10, 25, HtmlText(db.GetText(storage, kAnswerField))) +
           "</td><td>" +
           TextInput(kPointValueArgument, 2, 3, HtmlText(db.GetText(storage, kPointValueField))) +
           "</td><td>" + ActionButton(kActionUpdateCustomQuestion, "Update") +

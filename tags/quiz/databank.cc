@@ -131,8 +131,8 @@ void CategoryListPage(Console& console) {
               HeaderCell("Operation", kWideHeader) + "</tr>");
   out->Append("\r\n<tr bgcolor=\"#ffffff\"><td colspan=\"2\"><form method=\"post\">" +
               TextInput(kCategoryArgument, 30, 25, "") + " " +
-              ActionButton(kActionCreateCategory, "Create") +
-              ActionButton(kActionHome, "Back") + "</form></td></tr>");
+              ActionButton(kActionCreateCategory, "Create") + ActionButton(kActionHome, "Back") +
+              "</form></td></tr>");
   module::SearchExpression definitions;
   definitions.Equals(kUsernameField, console.owner).FlagEquals(kDefinitionRecordField, true);
   uint32_t row = 0;
@@ -255,14 +255,13 @@ void QuestionEditorPage(Console& console) {
   }
 
   VYNString* out = console.output;
-  out->Append("\r\n<center>\r\n<form method=\"post\">" + HiddenInput(kCategoryArgument, category) +
-              HiddenInput(kPageArgument,
-                          VYNString::FromInteger(PostedPage(console, kPageArgument))));
+  out->Append(
+      "\r\n<center>\r\n<form method=\"post\">" + HiddenInput(kCategoryArgument, category) +
+      HiddenInput(kPageArgument, VYNString::FromInteger(PostedPage(console, kPageArgument))));
   if (!q.key.IsEmpty()) out->Append(HiddenInput(kQuestionIdArgument, q.key));
   out->Append(module::kConsoleTable);
   out->Append("\r\n<tr>" +
-              HeaderCell(QuotedName(category) + " Databank Question", " colspan=\"4\"") +
-              "</tr>");
+              HeaderCell(QuotedName(category) + " Databank Question", " colspan=\"4\"") + "</tr>");
   LabelRow("Question:", TextArea(kQuestionArgument, 4, 50, q.text), out);
   for (uint32_t i = 0; i < n; ++i) {
     const VYNString letter = ChoiceLetter(i);

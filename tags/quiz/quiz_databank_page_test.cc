@@ -30,13 +30,17 @@ TEST_F(DatabankPageTest, CategoryListAndDeletionQuestion) {
       "name=\"vynQuiz_Category\" size=\"30\" maxlength=\"25\" value=\"\"> <input type=\"submit\" "
       "name=\"1vynQuizAction=RAP35V\" value=\"Create\"><input type=\"submit\" "
       "name=\"1vynQuizAction=S538E9\" value=\"Back\"></form></td></tr>"
-      "\r\n<tr bgcolor=\"#cccccc\"><td>apple</td>" + row + "apple\"><input type=\"submit\" "
-      "name=\"1vynQuizAction=RVGAPY\" value=\"Edit\"><input type=\"submit\" "
-      "name=\"1vynQuizAction=VR28N8\" value=\"Delete\"></form></td></tr>"
-      "\r\n<tr bgcolor=\"#aaaaaa\"><td>Zoo</td>" + row + "Zoo\"><input type=\"submit\" "
-      "name=\"1vynQuizAction=RVGAPY\" value=\"Edit\"><input type=\"submit\" "
-      "name=\"1vynQuizAction=VR28N8\" value=\"Delete\"></form></td></tr>"
-      "\r\n</table>\r\n</center>",
+      "\r\n<tr bgcolor=\"#cccccc\"><td>apple</td>" +
+          row +
+          "apple\"><input type=\"submit\" "
+          "name=\"1vynQuizAction=RVGAPY\" value=\"Edit\"><input type=\"submit\" "
+          "name=\"1vynQuizAction=VR28N8\" value=\"Delete\"></form></td></tr>"
+          "\r\n<tr bgcolor=\"#aaaaaa\"><td>Zoo</td>" +
+          row +
+          "Zoo\"><input type=\"submit\" "
+          "name=\"1vynQuizAction=RVGAPY\" value=\"Edit\"><input type=\"submit\" "
+          "name=\"1vynQuizAction=VR28N8\" value=\"Delete\"></form></td></tr>"
+          "\r\n</table>\r\n</center>",
       Admin(kCategoryList).body);
   EXPECT_TRUE(Contains(Admin(kCategoryList, {}, " username=\"jo\"").body, "<td>Other&#39;s</td>"));
 
@@ -45,11 +49,13 @@ TEST_F(DatabankPageTest, CategoryListAndDeletionQuestion) {
       "\r\n<center>\r\n<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\" width=\"528\">"
       "\r\n<tr bgcolor=\"#cccccc\"><td colspan=\"2\" align=\"center\">Are you sure you want to "
       "delete the \"Zoo\" category?</td></tr>"
-      "\r\n<tr><td width=\"50%\" align=\"center\"><form method=\"post\">" + zoo +
-      "<input type=\"submit\" name=\"1vynQuizAction=UWTK5H\" value=\"Yes\"></form></td>"
-      "<td width=\"50%\" align=\"center\"><form method=\"post\">" + zoo +
-      "<input type=\"submit\" name=\"1vynQuizAction=VQO4ZM\" value=\"No\"></form></td></tr>"
-      "\r\n</table>\r\n</center>",
+      "\r\n<tr><td width=\"50%\" align=\"center\"><form method=\"post\">" +
+          zoo +
+          "<input type=\"submit\" name=\"1vynQuizAction=UWTK5H\" value=\"Yes\"></form></td>"
+          "<td width=\"50%\" align=\"center\"><form method=\"post\">" +
+          zoo +
+          "<input type=\"submit\" name=\"1vynQuizAction=VQO4ZM\" value=\"No\"></form></td></tr>"
+          "\r\n</table>\r\n</center>",
       Admin(kAskDeleteCategory, {{"vynQuiz_Category", "Zoo"}}).body);
 
   // Deleting a category takes its questions with it, and only the owner's.
@@ -74,7 +80,8 @@ TEST_F(DatabankPageTest, KeysMadeInTheSameSecondAreAllStored) {
   ASSERT_EQ(4u, ids.size());
   EXPECT_EQ(4u, std::set<std::string>(ids.begin(), ids.end()).size());
   // The keys keep the form of a date stamp: day number, point, the fraction of the day.
-  for (const auto& id : ids) EXPECT_TRUE(std::regex_match(id, std::regex("24[0-9]{5}\\.[0-9]{1,8}"))) << id;
+  for (const auto& id : ids)
+    EXPECT_TRUE(std::regex_match(id, std::regex("24[0-9]{5}\\.[0-9]{1,8}"))) << id;
 }
 
 // The editor's choice boxes after a button, and what Save stores for them.
@@ -84,7 +91,7 @@ TEST_F(DatabankPageTest, EditorChoicesAndTheAnswerSaved) {
     const char* caption;  // the button pressed
     size_t boxes;
   } kEditorCases[] = {
-      {nullptr, "New", 4}, {"4", "Add Answer", 5},    {"3", "add answer", 4},
+      {nullptr, "New", 4},       {"4", "Add Answer", 5},    {"3", "add answer", 4},
       {"3", "Remove Answer", 2}, {"1", "Remove Answer", 1}, {"0", "New", 1},
       {"26", "Add Answer", 26},
   };
@@ -116,8 +123,10 @@ TEST_F(DatabankPageTest, EditorChoicesAndTheAnswerSaved) {
         Admin(kDatabankQuestionView, {{"vynQuiz_QuestionID", id}, {"vynQuiz_Category", "Maths"}})
             .body;
     EXPECT_TRUE(Contains(view, std::string("<b>Correct Answer:</b></td><td bgcolor=\"#ffffff\" "
-                                           "colspan=\"3\">") + c.stored + "</td>"))
-        << c.choices[0] << "\n" << view;
+                                           "colspan=\"3\">") +
+                                   c.stored + "</td>"))
+        << c.choices[0] << "\n"
+        << view;
     EXPECT_TRUE(Contains(view, "colspan=\"3\">7</td>")) << "difficulty";
   }
   // Without the question text or the category nothing is stored.
@@ -188,9 +197,8 @@ TEST_F(DatabankPageTest, PagedQuestionLists) {
     EXPECT_EQ(c.next, Contains(body, "value=\"&gt;&gt;\"")) << label;
   }
   // The pager's forms carry the category and the neighbouring pages.
-  const std::string body = Admin(kCategoryQuestions, {{"vynQuiz_Category", "Many"},
-                                                      {"vynQuiz_PageNumber", "2"}})
-                               .body;
+  const std::string body =
+      Admin(kCategoryQuestions, {{"vynQuiz_Category", "Many"}, {"vynQuiz_PageNumber", "2"}}).body;
   EXPECT_TRUE(Contains(body,
                        "<td><form method=\"post\"><input type=\"hidden\" name=\"vynQuiz_Category\" "
                        "value=\"Many\"><input type=\"hidden\" name=\"vynQuiz_PageNumber\" "
@@ -207,11 +215,11 @@ TEST_F(DatabankPageTest, DeletingAQuestion) {
   SaveNewQuestion("Pets", "Dogs?", {"a", "b"});
   const std::vector<std::string> ids = QuestionIds("Pets");
   ASSERT_EQ(2u, ids.size());
-  const std::string ask = Admin(kAskDeleteQuestion, {{"vynQuiz_Category", "Pets"},
-                                                     {"vynQuiz_QuestionID", ids[0]}})
-                              .body;
-  EXPECT_TRUE(Contains(ask, "Are you sure you want to delete question " + ids[0] +
-                                " of the \"Pets\" category?"))
+  const std::string ask =
+      Admin(kAskDeleteQuestion, {{"vynQuiz_Category", "Pets"}, {"vynQuiz_QuestionID", ids[0]}})
+          .body;
+  EXPECT_TRUE(Contains(
+      ask, "Are you sure you want to delete question " + ids[0] + " of the \"Pets\" category?"))
       << ask;
   // Another author cannot delete it; its owner can.
   Admin(kDeleteQuestion, {{"vynQuiz_Category", "Pets"}, {"vynQuiz_QuestionID", ids[0]}},

@@ -87,7 +87,8 @@ class QuizPageTest : public host::testing::TagPageTest {
                  {"vynQuiz_PageNumber", "0"},
                  {"vynQuiz_Question", question}};
     for (size_t i = 0; i < choices.size(); ++i) {
-      form.push_back({std::string("vynQuiz_AnswerChoice") + static_cast<char>('A' + i), choices[i]});
+      form.push_back(
+          {std::string("vynQuiz_AnswerChoice") + static_cast<char>('A' + i), choices[i]});
     }
     form.push_back({"vynQuiz_Answer", answer});
     form.push_back({"vynQuiz_Difficulty", difficulty});
@@ -99,8 +100,9 @@ class QuizPageTest : public host::testing::TagPageTest {
   // The keys of a category's questions, as its (first) list page carries them.
   std::vector<std::string> QuestionIds(const std::string& category,
                                        const std::string& attributes = "") {
-    return HiddenValues(Admin(kCategoryQuestions, {{"vynQuiz_Category", category}}, attributes).body,
-                        "vynQuiz_QuestionID");
+    return HiddenValues(
+        Admin(kCategoryQuestions, {{"vynQuiz_Category", category}}, attributes).body,
+        "vynQuiz_QuestionID");
   }
 };
 
