@@ -18,12 +18,21 @@ VYNString DatabaseName(const VYNString& name) { return "__VYNDB__" + name + "__"
 DatabaseCycle::DatabaseCycle(const Host& host) : host_(host), db_(host.Database()) {}
 
 DatabaseCycle::~DatabaseCycle() {
-  if (opened_) db_.Close(&handle_);
+  for (uint32_t slot = slots_used_; slot-- > 0;) {
+    if (open_[slot]) db_.Close(&handles_[slot]);
+  }
   if (started_) db_.End();
 }
 
 VYNCode DatabaseCycle::Begin(const VYNString& database_name, const FieldDefinition* fields,
                              uint32_t field_count, uint32_t open_mode) {
+  VYNCode result = Start();
+  if (result != VYN_OK) return result;
+  DatabaseHandle* handle = nullptr;
+  return Open(database_name, fields, field_count, &handle, open_mode);
+}
+
+VYNCode DatabaseCycle::Start() {
   VYNString source = host_.TextParameter(kOdbcDataSource, 0, "");
   VYNString user = host_.TextParameter(kOdbcUsername, 0, "");
   VYNString password = host_.TextParameter(kOdbcPassword, 0, "");
@@ -36,15 +45,27 @@ VYNCode DatabaseCycle::Begin(const VYNString& database_name, const FieldDefiniti
     return VYN_VGen;
   }
   started_ = true;
+  return VYN_OK;
+}
 
-  if (db_.Open(database_name, open_mode, &handle_) != VYN_OK) {
+VYNCode DatabaseCycle::Open(const VYNString& database_name, const FieldDefinition* fields,
+                            uint32_t field_count, DatabaseHandle** handle, uint32_t open_mode) {
+  // A tag opens a few databases at most; running out of slots is a programming error, refused
+  // like a database that cannot be opened.
+  if (slots_used_ == kMaxOpen) {
     host_.ReportError("The database could not be opened.", kContactWebmaster);
     return VYN_VGen;
   }
-  opened_ = true;
+  const uint32_t slot = slots_used_++;
+  *handle = &handles_[slot];
+  if (db_.Open(database_name, open_mode, &handles_[slot]) != VYN_OK) {
+    host_.ReportError("The database could not be opened.", kContactWebmaster);
+    return VYN_VGen;
+  }
+  open_[slot] = true;
 
-  if (db_.FieldCount(&handle_) == 0)
-    return CreateSchema(database_name, fields, field_count, open_mode);
+  if (db_.FieldCount(&handles_[slot]) == 0)
+    return CreateSchema(database_name, fields, field_count, open_mode, slot);
   return VYN_OK;
 }
 
@@ -54,23 +75,24 @@ VYNCode DatabaseCycle::ReportNotCreated() {
 }
 
 VYNCode DatabaseCycle::CreateSchema(const VYNString& database_name, const FieldDefinition* fields,
-                                    uint32_t field_count, uint32_t open_mode) {
-  db_.Close(&handle_);
-  opened_ = false;
+                                    uint32_t field_count, uint32_t open_mode, uint32_t slot) {
+  DatabaseHandle* handle = &handles_[slot];
+  db_.Close(handle);
+  open_[slot] = false;
   // Fields can only be added in the defining mode. Going on without them would leave the tag
   // working on a database that has none, so a refused open is a database not created.
-  if (db_.Open(database_name, VYN_OPEN_DEFINE, &handle_) != VYN_OK) return ReportNotCreated();
-  opened_ = true;
+  if (db_.Open(database_name, VYN_OPEN_DEFINE, handle) != VYN_OK) return ReportNotCreated();
+  open_[slot] = true;
   for (uint32_t i = 0; i < field_count; ++i) {
     // The handle stays open; the destructor closes it.
-    if (db_.AddField(&handle_, fields[i].name, fields[i].descriptor) != VYN_OK) {
+    if (db_.AddField(handle, fields[i].name, fields[i].descriptor) != VYN_OK) {
       return ReportNotCreated();
     }
   }
-  db_.Close(&handle_);
-  opened_ = false;
-  if (db_.Open(database_name, open_mode, &handle_) != VYN_OK) return ReportNotCreated();
-  opened_ = true;
+  db_.Close(handle);
+  open_[slot] = false;
+  if (db_.Open(database_name, open_mode, handle) != VYN_OK) return ReportNotCreated();
+  open_[slot] = true;
   return VYN_OK;
 }
 

@@ -9,6 +9,9 @@
 //   ... work with cycle.db() and cycle.handle() ...
 //   return result;                         // the destructor closes and ends
 //
+// A tag that works on several databases, or on none for some requests, calls Start() and then
+// Open() once per database; the cycle closes every database it opened, last first.
+//
 // Thread safety: a cycle belongs to one message.
 #ifndef VYN_MODULE_DATABASE_H_
 #define VYN_MODULE_DATABASE_H_
@@ -45,19 +48,31 @@ class DatabaseCycle {
   VYNCode Begin(const VYNString& database_name, const FieldDefinition* fields, uint32_t field_count,
                 uint32_t open_mode = VYN_OPEN_NORMAL);
 
+  // The two halves of Begin. Start starts the database system (0, or VGen after the report);
+  // Open opens one more database, making its fields when it has none, and sets *handle to the
+  // cycle's handle of it; the cycle closes it at the end.
+  VYNCode Start();
+  VYNCode Open(const VYNString& database_name, const FieldDefinition* fields, uint32_t field_count,
+               DatabaseHandle** handle, uint32_t open_mode = VYN_OPEN_NORMAL);
+
   const DatabaseHost& db() const { return db_; }
-  DatabaseHandle* handle() { return &handle_; }
+  DatabaseHandle* handle() { return &handles_[0]; }  // the database Begin opened
 
  private:
+  static constexpr uint32_t kMaxOpen = 4;
+
   VYNCode CreateSchema(const VYNString& database_name, const FieldDefinition* fields,
-                       uint32_t field_count, uint32_t open_mode);
+                       uint32_t field_count, uint32_t open_mode, uint32_t slot);
   VYNCode ReportNotCreated();
 
   const Host& host_;
   DatabaseHost db_;
-  DatabaseHandle handle_ = 0;
   bool started_ = false;
-  bool opened_ = false;
+  // One slot per database, in the order they were opened; a slot stays taken when its open
+  // fails, so a failed cycle is simply ended.
+  DatabaseHandle handles_[kMaxOpen] = {};
+  bool open_[kMaxOpen] = {};
+  uint32_t slots_used_ = 0;
 };
 
 // Builds search expressions in the host's query language. Values are always put in single quotes

@@ -5,6 +5,7 @@
 #include "tags/authenticate/authenticate_tag.h"
 #include "tags/guestbook/guestbook_tag.h"
 #include "tags/poll/poll_tag.h"
+#include "tags/quiz/quiz_tag.h"
 
 namespace module {
 namespace {
@@ -15,7 +16,7 @@ const TagRow kTags[] = {
     // Only the guest book reads its body, so it alone is a container.
     {"vynGuestbookDB", VYN_TAG_CONTAINER, &tags::guestbook::HandleGuestbookTag},
     {"vynPoll", VYN_TAG_STANDALONE, &tags::poll::HandlePollTag},
-    {"vynQuiz", VYN_TAG_STANDALONE, nullptr},
+    {"vynQuiz", VYN_TAG_STANDALONE, &tags::quiz::HandleQuizTag},
 };
 
 const TagTable kTable = {

@@ -2,34 +2,33 @@
 // posts back to the same page with the current names in hidden fields. Names come from the
 // database or the previous form and are escaped wherever they are written, so they come back
 // exactly as stored.
+#include "module/console_html.h"
 #include "module/html.h"
 #include "tags/poll/console_internal.h"
 
 namespace tags::poll {
 namespace {
 
+using module::ConsoleDataRow;
 using module::HiddenInput;
 using module::HtmlText;
+using module::kConsoleFormStart;
 
 const char kHeaderCell[] = "<td width=\"50%\" bgcolor=\"#999999\">";
 const char kEntryRow[] = "\r\n<tr bgcolor=\"#ffffff\">";
-const char kFormStart[] = "<form method=\"post\">";
 
 VYNString Button(uint32_t action, const char* label) {
   return "<input type=\"submit\" name=\"1vynPollAction=" + VYNString::FromInteger(action, 36) +
          "\" value=\"" + label + "\">";
 }
 
-// Data rows alternate two greys.
-const char* RowColor(uint32_t row) { return row % 2 == 0 ? "#cccccc" : "#aaaaaa"; }
-
 void OpenFrame(const VYNString& notice, VYNString* out) {
   out->Append("\r\n<center>");
   if (!notice.IsEmpty()) out->Append("\r\n<p><b>" + notice + "</b></p>");
-  out->Append("\r\n<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\" width=\"528\">");
+  out->Append(module::kConsoleTable);
 }
 
-void CloseFrame(VYNString* out) { out->Append("\r\n</table>\r\n</center>"); }
+void CloseFrame(VYNString* out) { module::ConsoleFrameEnd(out); }
 
 // A header row of two cells; the second may be shown in white type.
 void Header(const char* first, const VYNString& second, bool white, VYNString* out) {
@@ -39,22 +38,10 @@ void Header(const char* first, const VYNString& second, bool white, VYNString* o
   out->Append("</b></td></tr>");
 }
 
-// A data row: the name, then a form holding the hidden fields and the buttons.
-void DataRow(uint32_t row, const VYNString& name, const VYNString& form, VYNString* out) {
-  out->Append(VYNString("\r\n<tr bgcolor=\"") + RowColor(row) + "\"><td>" + HtmlText(name) +
-              "</td><td>" + kFormStart + form + "</form></td></tr>");
-}
-
 // The question row, then "Yes" and "No" each in its half-width cell.
 void Question(const VYNString& text, const VYNString& hidden, uint32_t yes, uint32_t no,
               VYNString* out) {
-  OpenFrame("", out);
-  out->Append("\r\n<tr bgcolor=\"#cccccc\"><td colspan=\"2\" align=\"center\">" + text +
-              "</td></tr>");
-  out->Append(VYNString("\r\n<tr><td width=\"50%\" align=\"center\">") + kFormStart + hidden +
-              Button(yes, "Yes") + "</form></td><td width=\"50%\" align=\"center\">" + kFormStart +
-              hidden + Button(no, "No") + "</form></td></tr>");
-  CloseFrame(out);
+  module::ConsoleConfirmation(text, hidden, Button(yes, "Yes"), Button(no, "No"), out);
 }
 
 VYNString Quoted(const VYNString& name) { return "\"" + HtmlText(name) + "\""; }
@@ -63,8 +50,9 @@ const char* Checked(bool on) { return on ? " checked" : ""; }
 
 // A label cell and a control cell.
 void OptionRow(uint32_t row, const char* label, const VYNString& control, VYNString* out) {
-  out->Append(VYNString("\r\n<tr bgcolor=\"") + RowColor(row) + "\"><td width=\"50%\"><b>" + label +
-              "</b></td><td width=\"50%\">" + control + "</td></tr>");
+  out->Append(VYNString("\r\n<tr bgcolor=\"") + module::ConsoleRowColor(row) +
+              "\"><td width=\"50%\"><b>" + label + "</b></td><td width=\"50%\">" + control +
+              "</td></tr>");
 }
 
 void Spacer(VYNString* out) { out->Append("\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>"); }
@@ -84,7 +72,7 @@ VYNString NumberField(const char* name, uint32_t value, const char* maxlength) {
 void PollListPage(const Definitions& defs, const VYNString& notice, VYNString* out) {
   OpenFrame(notice, out);
   Header("Poll Name", "Operation", false, out);
-  out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kFormStart +
+  out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kConsoleFormStart +
               "<input type=\"text\" name=\"vynPoll_PollName\" size=\"30\" maxlength=\"25\"> " +
               Button(kActionCreatePoll, "Create") + "</form></td></tr>");
 
@@ -103,7 +91,7 @@ void PollListPage(const Definitions& defs, const VYNString& notice, VYNString* o
                              Button(kActionEditPostArguments, "Edit") +
                              Button(kActionShowOptions, "Options") +
                              Button(kActionAskDeletePoll, "Delete");
-      DataRow(row++, name, form, out);
+      ConsoleDataRow(row++, name, form, out);
     } while (defs.db.MoveNext(defs.handle) == VYN_OK);
   }
   CloseFrame(out);
@@ -113,7 +101,7 @@ void PostArgumentPage(const Poll& poll, const VYNString& notice, VYNString* out)
   OpenFrame(notice, out);
   Header("Post Argument Name", HtmlText(poll.name), true, out);
   const VYNString poll_field = HiddenInput(kPollNameArgument, poll.name);
-  out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kFormStart +
+  out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kConsoleFormStart +
               "<input type=\"text\" name=\"vynPoll_PostArgumentName\" size=\"30\" "
               "maxlength=\"35\"> " +
               poll_field + Button(kActionAddPostArgument, "Add") + Button(kActionNone, "Back") +
@@ -123,11 +111,11 @@ void PostArgumentPage(const Poll& poll, const VYNString& notice, VYNString* out)
   const uint32_t count = SplitPoll(poll, &post_arguments, &groups);
   for (uint32_t i = 0; i < count; ++i) {
     const VYNString& name = post_arguments.At(i);
-    DataRow(i, name,
-            poll_field + HiddenInput(kPostArgumentNameArgument, name) +
-                Button(kActionEditResponses, "Edit Responses") +
-                Button(kActionAskDeletePostArgument, "Delete"),
-            out);
+    ConsoleDataRow(i, name,
+                   poll_field + HiddenInput(kPostArgumentNameArgument, name) +
+                       Button(kActionEditResponses, "Edit Responses") +
+                       Button(kActionAskDeletePostArgument, "Delete"),
+                   out);
   }
   CloseFrame(out);
 }
@@ -145,7 +133,7 @@ void ResponsePage(const Poll& poll, const VYNString& post_argument, const VYNStr
          out);
   const VYNString names = HiddenInput(kPollNameArgument, poll.name) +
                           HiddenInput(kPostArgumentNameArgument, post_argument);
-  out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kFormStart +
+  out->Append(VYNString(kEntryRow) + "<td colspan=\"2\">" + kConsoleFormStart +
               "<input type=\"text\" name=\"vynPoll_ResponseName\" size=\"30\"> " + names +
               Button(kActionAddResponse, "Add") + Button(kActionEditPostArguments, "Back") +
               "</form></td></tr>");
@@ -153,10 +141,10 @@ void ResponsePage(const Poll& poll, const VYNString& post_argument, const VYNStr
   const uint32_t n = SplitList(group, kGroupSeparator, &responses);
   for (uint32_t i = 0; i < n; ++i) {
     const VYNString& response = responses.At(i);
-    DataRow(i, response,
-            names + HiddenInput(kResponseNameArgument, response) +
-                Button(kActionAskDeleteResponse, "Delete"),
-            out);
+    ConsoleDataRow(i, response,
+                   names + HiddenInput(kResponseNameArgument, response) +
+                       Button(kActionAskDeleteResponse, "Delete"),
+                   out);
   }
   CloseFrame(out);
 }
@@ -186,7 +174,7 @@ void DeleteResponseQuestion(const ConsoleNames& names, VYNString* out) {
 
 void OptionsPage(const Poll& poll, VYNString* out) {
   out->Append("\r\n<center>\r\n");
-  out->Append(kFormStart);
+  out->Append(kConsoleFormStart);
   out->Append(HiddenInput(kPollNameArgument, poll.name));
   out->Append("\r\n<table border=\"0\" cellpadding=\"2\" cellspacing=\"2\" width=\"528\">");
   out->Append("\r\n<tr><td colspan=\"2\" bgcolor=\"#999999\"><b>&quot;" + HtmlText(poll.name) +
