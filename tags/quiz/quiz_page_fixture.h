@@ -96,10 +96,11 @@ class QuizPageTest : public host::testing::TagPageTest {
             {"DefinitionRecord", int64_t{0}},
             {"ImageLocation", "/img/" + key + ".png"}};
   }
-  // A category's definition record.
+  // A category's definition record (keys compare ignoring case, so they are numbered).
   static Record Category(const std::string& name, const std::string& owner = "Admin") {
+    static int made = 0;
     return {{"Username", owner},
-            {"QuestionID", "c-" + owner + "-" + name},
+            {"QuestionID", "c" + std::to_string(++made)},
             {"Category", name},
             {"DefinitionRecord", int64_t{1}}};
   }
