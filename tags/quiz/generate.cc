@@ -94,6 +94,10 @@ VYNCode PrepareDraws(Console& console, Request* request, bool* ready) {
       .AtMost(kDifficultyField, VYNString::FromSignedInteger(maximum))
       .AtLeast(kDifficultyField, VYNString::FromSignedInteger(minimum));
   if (!category.IsEmpty()) e.Equals(kCategoryField, category);
+  // Any fixed order of the found questions serves the draws. Ordered by difficulty, the host can
+  // walk the difficulty index to a drawn position; in record order it sorts every match again for
+  // each of the two moves of every draw.
+  e.OrderBy(kDifficultyField);
   console.db.ClearSearch(console.bank);
   if (console.db.Search(console.bank, e.Text()) != VYN_OK) return VYN_OK;
 
