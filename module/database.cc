@@ -108,12 +108,25 @@ void SearchExpression::Join() {
   if (!text_.IsEmpty()) text_.Append(" AND ");
 }
 
-SearchExpression& SearchExpression::Equals(const VYNString& field, const VYNString& value) {
+SearchExpression& SearchExpression::Compare(const VYNString& field, const char* op,
+                                            const VYNString& value) {
   Join();
   text_.Append(field);
-  text_.Append("=");
+  text_.Append(op);
   text_.Append(Quote(value));
   return *this;
+}
+
+SearchExpression& SearchExpression::Equals(const VYNString& field, const VYNString& value) {
+  return Compare(field, "=", value);
+}
+
+SearchExpression& SearchExpression::AtMost(const VYNString& field, const VYNString& value) {
+  return Compare(field, "<=", value);
+}
+
+SearchExpression& SearchExpression::AtLeast(const VYNString& field, const VYNString& value) {
+  return Compare(field, ">=", value);
 }
 
 SearchExpression& SearchExpression::FlagEquals(const VYNString& field, bool value) {

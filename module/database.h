@@ -83,6 +83,9 @@ class SearchExpression {
   SearchExpression& Equals(const VYNString& field, const VYNString& value);
   // Field='1' or Field='0'.
   SearchExpression& FlagEquals(const VYNString& field, bool value);
+  // Field<='value' and Field>='value', for ranges of a number field.
+  SearchExpression& AtMost(const VYNString& field, const VYNString& value);
+  SearchExpression& AtLeast(const VYNString& field, const VYNString& value);
   // The console's form: [" NOT "]Field = 'value'.
   SearchExpression& SpacedEquals(const VYNString& field, const VYNString& value, bool negated);
   // Appends " ORDER BY " + field, and " DESC" when descending.
@@ -96,6 +99,7 @@ class SearchExpression {
 
  private:
   void Join();
+  SearchExpression& Compare(const VYNString& field, const char* op, const VYNString& value);
 
   VYNString text_;
 };

@@ -114,6 +114,50 @@ TEST(DatabaseCycleTest, FailuresAreReportedOnceWithTheSharedTexts) {
   }
 }
 
+// A tag on two databases: each is opened (the new one gets its fields), both are closed, and a
+// failing second open still closes the first.
+TEST(DatabaseCycleTest, TwoDatabasesAreOpenedAndBothClosed) {
+  static const FieldDefinition kOther[] = {
+      {"Title", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0)},
+  };
+  for (bool second_fails : {false, true}) {
+    FakeHost fake;
+    // The first database exists, the second is new (no fields), unless its open fails.
+    fake.db_field_count = 2;
+    if (second_fails) fake.db_results[VYN_VDOp] = {VYN_OK, VYN_VUnk};
+    VYNCode first = VYN_VUnk, second = VYN_VUnk;
+    {
+      Host host(fake.Context(VYN_VTag));
+      DatabaseCycle cycle(host);
+      ASSERT_EQ(VYN_OK, cycle.Start());
+      DatabaseHandle* a = nullptr;
+      DatabaseHandle* b = nullptr;
+      first = cycle.Open("__VYNDB__One__", kFields, std::size(kFields), &a);
+      fake.db_field_count = 0;
+      second = cycle.Open("__VYNDB__Two__", kOther, std::size(kOther), &b);
+      EXPECT_NE(a, b);
+    }
+    EXPECT_EQ(VYN_OK, first);
+    EXPECT_EQ(second_fails ? VYN_VGen : VYN_OK, second);
+    std::vector<std::string> opened;
+    for (const auto& call : fake.calls) {
+      if (call.selector == VYN_VDOp) opened.push_back(call.texts[0]);
+    }
+    if (second_fails) {
+      EXPECT_EQ((std::vector<std::string>{"__VYNDB__One__", "__VYNDB__Two__"}), opened);
+      EXPECT_EQ(1u, fake.CountOf(VYN_VDCl));
+    } else {
+      // The second is reopened to define its field, then once more to use it.
+      EXPECT_EQ((std::vector<std::string>{"__VYNDB__One__", "__VYNDB__Two__", "__VYNDB__Two__",
+                                          "__VYNDB__Two__"}),
+                opened);
+      EXPECT_EQ(1u, fake.CountOf(VYN_VFAd));
+      EXPECT_EQ(4u, fake.CountOf(VYN_VDCl));  // two while defining, then both at the end
+    }
+    EXPECT_EQ(VYN_VTrm, fake.calls.back().selector);
+  }
+}
+
 TEST(SearchExpressionTest, QuotesAreDoubledAndJoined) {
   static const struct {
     const char* value;
@@ -134,6 +178,9 @@ TEST(SearchExpressionTest, QuotesAreDoubledAndJoined) {
   e.OrderBy("VYNIDFIELD", true);
   EXPECT_STREQ("PollName='Bob''s Poll' AND Username='jo' AND Display='1' ORDER BY VYNIDFIELD DESC",
                e.Text().CString());
+  SearchExpression range;
+  range.Equals("Username", "jo").AtMost("Difficulty", "11").AtLeast("Difficulty", "-3");
+  EXPECT_STREQ("Username='jo' AND Difficulty<='11' AND Difficulty>='-3'", range.Text().CString());
   SearchExpression console;
   console.SpacedEquals("Username", "a'b", false).SpacedEquals("Groups", "x", true);
   EXPECT_STREQ("Username = 'a''b' AND  NOT Groups = 'x'", console.Text().CString());

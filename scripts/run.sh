@@ -4,7 +4,8 @@
 # The first run writes $VYN_DATA/vynhost.toml with a fresh administrator password for the
 # preferences page (user "admin"), creates the demo owner account (user "admin", group "admin",
 # which the demo consoles admit) with a password of its own, keeps both passwords in
-# $VYN_DATA/demo-passwords.txt and prints them, and defines the sample poll (scripts/seed_poll.sh).
+# $VYN_DATA/demo-passwords.txt and prints them, and defines the sample poll (scripts/seed_poll.sh)
+# and the sample quiz databank (scripts/seed_quiz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build
@@ -68,6 +69,9 @@ else
 fi
 if [ ! -f "$data/.poll-seeded" ]; then
   scripts/seed_poll.sh "$data" && touch "$data/.poll-seeded"
+fi
+if [ ! -f "$data/.quiz-seeded" ]; then
+  scripts/seed_quiz.sh "$data" && touch "$data/.quiz-seeded"
 fi
 echo "serving examples/site at http://127.0.0.1:$port/ (data in $data)"
 exec "${vynhost[@]}" serve --site examples/site --data "$data" --listen "127.0.0.1:$port" \
