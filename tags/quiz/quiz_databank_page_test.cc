@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "tags/quiz/quiz_page_test_support.h"
+#include "tags/quiz/quiz_page_fixture.h"
 
 namespace tags::quiz {
 namespace {

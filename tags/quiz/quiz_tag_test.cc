@@ -133,18 +133,18 @@ TEST(QuizTagTest, ADatabaseThatCannotBeOpenedOrMadeShowsNoPage) {
 }
 
 // Creating a quiz: the search for the quiz finds none (VEOF), then each drawn key is looked for
-// among the quiz definitions and as a grade database.
+// among the quiz definitions and as a grade database; the last VEOF is the quiz list's.
 TEST(QuizTagTest, AKeyTheStoreHoldsIsDrawnAgain) {
   VYNString output;
   {
     // The first key is a quiz definition's already.
     FakeHost fake;
     AdminHost(&fake);
-    fake.db_results[VYN_VMFR] = {VYN_VEOF, VYN_OK, VYN_VEOF};
+    fake.db_results[VYN_VMFR] = {VYN_VEOF, VYN_OK, VYN_VEOF, VYN_VEOF};
     fake.db_results[VYN_VFII] = {VYN_VNtF};
     EXPECT_EQ(VYN_OK, Press(&fake, "WASZTH", &output));
     std::vector<std::string> searches = TextsOf(fake, VYN_VSEc);
-    ASSERT_EQ(3u, searches.size());
+    ASSERT_EQ(4u, searches.size());  // the last one lists the quizzes
     EXPECT_EQ("QuizName='Birds' AND Username='Admin' AND Type='2'", searches[0]);
     EXPECT_EQ(0u, searches[1].find("QuestionID='")) << searches[1];
     EXPECT_NE(searches[1], searches[2]);
@@ -160,7 +160,7 @@ TEST(QuizTagTest, AKeyTheStoreHoldsIsDrawnAgain) {
     // The first key names a grade database with fields (a deleted quiz's grades): kept, unused.
     FakeHost fake;
     AdminHost(&fake);
-    fake.db_results[VYN_VMFR] = {VYN_VEOF, VYN_VEOF, VYN_VEOF};
+    fake.db_results[VYN_VMFR] = {VYN_VEOF, VYN_VEOF, VYN_VEOF, VYN_VEOF};
     fake.db_results[VYN_VFII] = {VYN_OK, VYN_VNtF};
     EXPECT_EQ(VYN_OK, Press(&fake, "WASZTH", &output));
     std::vector<std::string> opened = TextsOf(fake, VYN_VDOp);
@@ -184,7 +184,7 @@ TEST(QuizTagTest, AKeyThatCannotBeCheckedMakesNoQuiz) {
   for (const auto& c : kCases) {
     FakeHost fake;
     AdminHost(&fake);
-    fake.db_results = {{VYN_VMFR, {VYN_VEOF, VYN_VEOF}}, {c.failing, c.results}};
+    fake.db_results = {{VYN_VMFR, {VYN_VEOF, VYN_VEOF, VYN_VEOF}}, {c.failing, c.results}};
     if (c.failing != VYN_VFII) fake.db_results[VYN_VFII] = {VYN_VNtF};
     VYNString output;
     EXPECT_EQ(VYN_VUnk, Press(&fake, "WASZTH", &output)) << CodeText(c.failing);
