@@ -198,6 +198,41 @@ TEST(StoreReliabilityTest, AStaleSessionsChangeNeverLands) {
   }
 }
 
+// A message that has committed a change cannot be run again, so its later sessions begin as
+// writers: a commit elsewhere between their read and their write leaves them standing (were they
+// readers, the rerun would repeat the first session's vote).
+TEST(StoreReliabilityTest, SessionsAfterACommittedChangeBeginAsWriters) {
+  TempFolder folder;
+  auto service = OpenService(folder.path());
+  MakeCounter(service.get());
+  const std::string file = (folder.path() / "store.sqlite3").string();
+  int runs = 0;
+  Status s = RunMessage(
+      service.get(),
+      [&file](Client db) {
+        Status s = Increment(db);
+        uint32_t h = 0;
+        if (s.ok()) s = db->Start("");
+        if (s.ok()) s = db->Open(kCounter, &h);
+        if (s.ok()) s = db.First(h);
+        if (!s.ok()) return s;
+        // A writer outside the store: refused while this session writes, as it should be.
+        sqlite3* raw = nullptr;
+        if (sqlite3_open(file.c_str(), &raw) == SQLITE_OK) {
+          sqlite3_exec(raw, "UPDATE vyn_databases SET change_count=change_count+1", nullptr,
+                       nullptr, nullptr);
+        }
+        sqlite3_close(raw);
+        s = db.SetUnsigned(h, "Count", db.Unsigned(h, "Count") + 1);
+        if (s.ok()) s = db->UpdateRecord(h);
+        return s.ok() ? db->End() : s;
+      },
+      &runs);
+  EXPECT_STORE_OK(s);
+  EXPECT_EQ(1, runs);
+  EXPECT_EQ("1/1/2", CounterNow(service.get()));
+}
+
 // A writer in the middle of its session (lock held, changes not committed) holds up no reader:
 // each reads the last committed state and ends while the writer is still open.
 TEST(StoreReliabilityTest, ReadersGoOnWhileAWriterHoldsItsSession) {
