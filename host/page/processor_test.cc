@@ -375,8 +375,10 @@ TEST(ProcessorTest, ATagThatReadStaleDataRunsAgainUnseen) {
     EXPECT_EQ(1, Counter(service, true));
     testing::WriteFile(sync / "go", "");
   });
-  Response r = host.Render("<probeTag mode=\"services\"><probeTag mode=\"count\" "
-                           "db=\"__VYNDB__Counter__\" sync=\"" + sync.string() + "\">");
+  Response r = host.Render(
+      "<probeTag mode=\"services\"><probeTag mode=\"count\" "
+      "db=\"__VYNDB__Counter__\" sync=\"" +
+      sync.string() + "\">");
   other_vote.join();
   EXPECT_FALSE(r.failed);
   EXPECT_NE(std::string::npos, r.body.find("[id=4242]"));

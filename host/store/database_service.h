@@ -15,8 +15,9 @@
 // writers, because a message that has changed data can no longer be run again. When a reading
 // session finds at its first change that what it read has changed, that call and every later
 // call of the message fail with Stale: nothing of it is committed, and the caller discards what
-// the message did and runs it again with databases whose sessions begin as writers. Databases are reached through handles: numbers from Open(), never 0, valid until
-// Close() or the session's end. Each handle keeps its own search, cursor and current record.
+// the message did and runs it again with databases whose sessions begin as writers. Databases are
+// reached through handles: numbers from Open(), never 0, valid until Close() or the session's end.
+// Each handle keeps its own search, cursor and current record.
 //
 // Failures every operation may return besides those it names: NoSession (no session started),
 // BadHandle (the handle is not open, or its database was deleted since), IoError (the engine

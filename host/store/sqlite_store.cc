@@ -719,9 +719,9 @@ class SqliteSession : public Session {
 
   SqliteStore* store_;
   std::unique_ptr<Connection> c_;
-  bool locked_ = false;  // holds the writer lock: a writer
-  bool active_ = false;  // inside its transaction
-  bool stale_ = false;   // its snapshot was old at its first change
+  bool locked_ = false;                                 // holds the writer lock: a writer
+  bool active_ = false;                                 // inside its transaction
+  bool stale_ = false;                                  // its snapshot was old at its first change
   bool schema_changed_ = false;                         // this session changed a field list
   std::unordered_set<int64_t> changed_;                 // databases this session wrote
   std::unordered_map<int64_t, int64_t> change_counts_;  // as read, of databases it did not

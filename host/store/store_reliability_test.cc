@@ -134,8 +134,7 @@ TEST(StoreReliabilityTest, AStaleSessionsChangeNeverLands) {
       {"delete every record", [](Client& db, uint32_t h) { return db->DeleteAll(h); }},
       {"add a field", [](Client& db, uint32_t h) { return db->AddField(h, "More", 0x00020000); }},
       {"delete a field", [](Client& db, uint32_t h) { return db->DeleteField(h, "Count"); }},
-      {"delete the database",
-       [](Client& db, uint32_t) { return db->DropDatabase(kCounter); }},
+      {"delete the database", [](Client& db, uint32_t) { return db->DropDatabase(kCounter); }},
       {"make a database",
        [](Client& db, uint32_t) {
          uint32_t other = 0;

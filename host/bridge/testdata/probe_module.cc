@@ -179,8 +179,8 @@ VYNCode Vote(Host& h, std::string* out) {
   uint32_t count = 0;
   uint32_t four = 4;
   if (h.Db(VYN_VIni) != 0 ||
-      h.Db(VYN_VDOp, H, reinterpret_cast<VYNSlot>(db.c_str()),
-           reinterpret_cast<VYNSlot>(&db_size), 0, 0, reinterpret_cast<VYNSlot>(&mode)) != 0 ||
+      h.Db(VYN_VDOp, H, reinterpret_cast<VYNSlot>(db.c_str()), reinterpret_cast<VYNSlot>(&db_size),
+           0, 0, reinterpret_cast<VYNSlot>(&mode)) != 0 ||
       h.Db(VYN_VMFR, H) != 0 ||
       h.Db(VYN_VFGV, H, F, FS, reinterpret_cast<VYNSlot>(&count), reinterpret_cast<VYNSlot>(&four),
            reinterpret_cast<VYNSlot>(&type)) != 0) {
@@ -192,8 +192,10 @@ VYNCode Vote(Host& h, std::string* out) {
   h.In2(VYN_VSRH, "Set-Cookie", "read=" + n);
   uint32_t kind = 0;
   h.In(VYN_VWtL, "read " + n, &kind);
-  *out += "<vynSendMail to=\"a@example.test\" from=\"b@example.test\" mailServer=\"127.0.0.1\" "
-          "subject=\"read " + n + "\">read " + n + "</vynSendMail>";
+  *out +=
+      "<vynSendMail to=\"a@example.test\" from=\"b@example.test\" mailServer=\"127.0.0.1\" "
+      "subject=\"read " +
+      n + "\">read " + n + "</vynSendMail>";
   std::string sync;
   if (h.Param("sync", &sync)) {
     if (std::FILE* f = std::fopen((sync + "/read").c_str(), "wb")) std::fclose(f);
