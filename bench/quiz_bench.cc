@@ -31,7 +31,7 @@ class Databank {
   explicit Databank(int questions) : host_({}, VYN_ANNEX_MODULE) {
     // The console makes the databank and the storage with their fields.
     Console({{"1vynQuizAction=XOV7T6", "Generate"}, {"vynQuiz_QuizName", "Bench"}});
-    auto dbs = host_.services()->database->NewDatabases();
+    auto dbs = host_.services()->database->NewDatabases(host::store::SessionKind::kWrite);
     uint32_t h = 0;
     if (!dbs->Start("").ok() || !dbs->Open("__VYNDB__QuizQuestionDB__", &h).ok()) return;
     for (int i = 0; i < questions + kCategories; ++i) {

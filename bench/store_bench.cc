@@ -51,7 +51,7 @@ DatabaseService* Service() {
     }
     if (fresh) {
       std::fprintf(stderr, "building the guest book (%d entries)...\n", kTotal);
-      auto databases = opened->NewDatabases();
+      auto databases = opened->NewDatabases(host::store::SessionKind::kWrite);
       Client db(databases.get());
       uint32_t h = 0;
       db->Start("");
@@ -91,7 +91,7 @@ void Cycle(benchmark::State& state) {
       std::string("Name='") + NameFor(matches) + "' AND Display='1' ORDER BY VYNIDFIELD DESC";
   size_t bytes = 0;
   for (auto _ : state) {
-    auto databases = service->NewDatabases();
+    auto databases = service->NewDatabases(host::store::SessionKind::kRead);
     Client db(databases.get());
     uint32_t h = 0;
     if (!db->Start("").ok() || !db->Open(kDatabase, &h).ok()) std::abort();
@@ -130,7 +130,7 @@ void ColdCount(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      auto databases = service->NewDatabases();
+      auto databases = service->NewDatabases(host::store::SessionKind::kWrite);
       Client db(databases.get());
       uint32_t h = 0;
       db->Start("");
@@ -140,7 +140,7 @@ void ColdCount(benchmark::State& state) {
       db->AddRecord(h);
       db->End();
     }
-    auto databases = service->NewDatabases();
+    auto databases = service->NewDatabases(host::store::SessionKind::kRead);
     Client db(databases.get());
     uint32_t h = 0;
     db->Start("");

@@ -29,6 +29,9 @@ class Status {
     kNoSession,    // a database call outside a started database session
     kBadHandle,    // a database handle that is not open, or whose database was deleted
     kNoRecord,     // no current (or new) record to read, write or store
+    kStale,        // a database session read data that changed before it wrote: it can never
+                   // commit, and its work must be done again in a session that writes from
+                   // its start
   };
 
   Status() = default;
@@ -46,6 +49,7 @@ class Status {
   static Status NoSession(std::string_view msg) { return Status(Kind::kNoSession, msg); }
   static Status BadHandle(std::string_view msg) { return Status(Kind::kBadHandle, msg); }
   static Status NoRecord(std::string_view msg) { return Status(Kind::kNoRecord, msg); }
+  static Status Stale(std::string_view msg) { return Status(Kind::kStale, msg); }
 
   bool ok() const { return kind_ == Kind::kOk; }
   Kind kind() const { return kind_; }
@@ -53,6 +57,7 @@ class Status {
   bool IsInvalid() const { return kind_ == Kind::kInvalid; }
   bool IsRefused() const { return kind_ == Kind::kRefused; }
   bool IsTooLarge() const { return kind_ == Kind::kTooLarge; }
+  bool IsStale() const { return kind_ == Kind::kStale; }
   const std::string& message() const { return message_; }
   std::string ToString() const { return ok() ? std::string("OK") : message_; }
 

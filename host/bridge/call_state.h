@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/bridge/host_names.h"
 #include "host/bridge/preferences.h"
 #include "host/bridge/request.h"
+#include "host/log.h"
 #include "host/store/database_service.h"
 #include "vyn/abi.h"
 
@@ -51,6 +53,15 @@ struct CallState {
   // a session the module left open). Null when the host has no store.
   store::Databases* Database();
 
+  // True when a database session of this message read data that changed before it wrote: the
+  // message decided on old data and must be run again (Module::Send does).
+  bool stale() const { return database_ != nullptr && database_->stale(); }
+  // Forgets what a stale run did here: its databases (rolled back), output and held log lines.
+  // The next run's sessions begin as writers.
+  void StartOver();
+  // Writes the held log lines to the host log.
+  void ReleaseLog();
+
   VYNCode message;
   const HostServices* services;
   const Request* request;         // null for VIni / VTrm
@@ -60,6 +71,14 @@ struct CallState {
   std::string region;             // region of the page (VGPr/VSPr/VRPr)
   std::string page_folder = "/";  // site path of the page's folder, ends in "/" (VRCP)
   std::string output;             // everything VWtS wrote
+
+  // How this message's database sessions begin. Module::Send makes a tag or action begin as a
+  // reader, for it can run the message again; every other message writes from its start.
+  store::SessionKind first_session = store::SessionKind::kWrite;
+  // While a run may still be undone, the module's log lines wait here (true), so that a run
+  // thrown away leaves no line behind.
+  bool hold_log = false;
+  std::vector<std::pair<LogLevel, std::string>> held_log;
 
   // VIni only: where registrations are recorded, and the prefix under which the action path is
   // written back at VRfA.

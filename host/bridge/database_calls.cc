@@ -275,7 +275,9 @@ VYNCode DatabaseCode(const Status& s) {
     case Status::Kind::kQueryField: return kCodeQueryField;
     case Status::Kind::kUnique: return VYN_VUnq;
     case Status::Kind::kExists: return kCodeFieldExists;
-    case Status::Kind::kIoError: return kCodeStoreFailure;
+    case Status::Kind::kIoError:
+    // The message is run again; the module's answer to this one is thrown away.
+    case Status::Kind::kStale: return kCodeStoreFailure;
     case Status::Kind::kUnsupported: return kCodeUnsupportedSource;
     case Status::Kind::kNoSession: return kCodeNoSession;
     case Status::Kind::kBadHandle: return kCodeBadHandle;

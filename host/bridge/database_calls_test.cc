@@ -193,7 +193,7 @@ class DatabaseCallsTest : public ::testing::Test {
                            {"Broken", "sqlite", "/nonexistent/folder/store.sqlite3"}};
     service_ = store::DatabaseService::Open(config, &error);
     ASSERT_NE(nullptr, service_) << error;
-    databases_ = service_->NewDatabases();
+    databases_ = service_->NewDatabases(store::SessionKind::kRead);
     db_ = Client(databases_.get());
   }
 

@@ -47,7 +47,34 @@ const TagRegistration* Module::FindTag(std::string_view name) const {
   return nullptr;
 }
 
+// Database sessions of a tag or action begin as readers, so that pages that only read never
+// wait for each other or for a writer. A session that read, and then finds at its first change
+// that a writer committed in between, is stale: the module has already acted on what it read,
+// and may have written output, headers, cookies or page variables from it. So the whole message
+// is undone (the store never commits a stale session; the response is put back as it was, the
+// output and held log lines dropped) and sent once more with sessions that begin as writers,
+// which wait their turn and cannot go stale: a message runs at most twice. Mail is safe without
+// more: vynSendMail runs from the output, after the message has stood.
 VYNCode Module::Send(CallState* state) const {
+  const bool may_rerun = (state->message == VYN_VTag || state->message == VYN_VAct) &&
+                         state->response != nullptr && state->services != nullptr &&
+                         state->services->database != nullptr;
+  if (!may_rerun) return Deliver(state);
+  Response before = *state->response;
+  state->first_session = store::SessionKind::kRead;
+  state->hold_log = true;
+  VYNCode rc = Deliver(state);
+  if (state->stale()) {
+    state->StartOver();
+    *state->response = std::move(before);
+    rc = Deliver(state);
+  }
+  state->hold_log = false;
+  state->ReleaseLog();
+  return rc;
+}
+
+VYNCode Module::Deliver(CallState* state) const {
   VYNRequestContext context{};
   context.user_data = state;
   context.message = state->message;

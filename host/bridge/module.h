@@ -54,11 +54,15 @@ class Module {
   const TagRegistration* FindTag(std::string_view name) const;
 
   // Sends one message; REQUIRES: state outlives the call. Returns the module's result.
+  // A tag or action whose database session went stale is sent a second time, as if the first
+  // had never happened (see the comment in module.cc).
   VYNCode Send(CallState* state) const;
 
  private:
   Module(void* handle, VYNProcessRequest entry, const HostServices* services)
       : handle_(handle), entry_(entry), services_(services) {}
+
+  VYNCode Deliver(CallState* state) const;
 
   void* handle_;
   VYNProcessRequest entry_;

@@ -47,7 +47,12 @@ void WriteLog(CallState* s, std::string_view text, uint32_t kind) {
   line += ": ";
   // The module may log visitor text: keep every line one line.
   for (char c : text) line.push_back(c == '\r' || c == '\n' ? ' ' : c);
-  Log(kind == VYN_VLgE ? LogLevel::kError : LogLevel::kInfo, line);
+  LogLevel level = kind == VYN_VLgE ? LogLevel::kError : LogLevel::kInfo;
+  if (s->hold_log) {
+    s->held_log.emplace_back(level, std::move(line));
+  } else {
+    Log(level, line);
+  }
   if (s->response) s->response->log.emplace_back(text);
 }
 

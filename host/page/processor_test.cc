@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "host/testing/fixture.h"
 
 namespace host::page {
@@ -327,6 +330,69 @@ TEST(ProcessorTest, SendMail) {
   EXPECT_FALSE(r.mails[1].delivered);  // a line break in a header field is refused
   ASSERT_EQ(1u, host.mailer().sent().size());
   EXPECT_EQ("a@example.test", host.mailer().sent()[0].to);
+}
+
+// The counter the probe's vote reads: one record whose unsigned Count is 0, or Count + 1 when
+// increment is set (a vote made elsewhere). Answers the count it leaves, or -1 on failure.
+int64_t Counter(store::DatabaseService* service, bool increment) {
+  auto databases = service->NewDatabases(store::SessionKind::kWrite);
+  uint32_t h = 0;
+  store::Value count(int64_t{0});
+  Status s = databases->Start("");
+  if (s.ok()) s = databases->Open("__VYNDB__Counter__", &h);
+  uint32_t fields = 0;
+  if (s.ok()) s = databases->FieldCount(h, &fields);
+  if (s.ok() && fields == 0) {
+    s = databases->AddField(h, "Count", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_UINTEGER, 4));
+    if (s.ok()) s = databases->NewRecord(h);
+    if (s.ok()) s = databases->AddRecord(h);
+  }
+  if (s.ok()) s = databases->Move(h, store::Direction::kFirst);
+  if (s.ok()) s = databases->GetValue(h, "Count", store::ValueForm::kUnsigned, &count);
+  if (s.ok() && increment) {
+    count = std::get<int64_t>(count) + 1;
+    s = databases->SetValue(h, "Count", count);
+    if (s.ok()) s = databases->UpdateRecord(h);
+  }
+  if (s.ok()) s = databases->End();
+  return s.ok() ? std::get<int64_t>(count) : -1;
+}
+
+// A vote that read the count before another vote changed it runs again, and the visitor sees the
+// second run only: its output, cookie, page variable, log line and mail; the tag before it keeps
+// its effects, and no vote is lost.
+TEST(ProcessorTest, ATagThatReadStaleDataRunsAgainUnseen) {
+  ProbeHost host;
+  testing::LogCapture log;
+  store::DatabaseService* service = host.services()->database;
+  ASSERT_EQ(0, Counter(service, false));
+  const std::filesystem::path sync = host.data() / "sync";
+  std::filesystem::create_directories(sync);
+  std::thread other_vote([&] {
+    for (int i = 0; i < 5000 && !std::filesystem::exists(sync / "read"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(1, Counter(service, true));
+    testing::WriteFile(sync / "go", "");
+  });
+  Response r = host.Render(
+      "<probeTag mode=\"services\"><probeTag mode=\"count\" "
+      "db=\"__VYNDB__Counter__\" sync=\"" +
+      sync.string() + "\">");
+  other_vote.join();
+  EXPECT_FALSE(r.failed);
+  EXPECT_NE(std::string::npos, r.body.find("[id=4242]"));
+  EXPECT_EQ(r.body.size() - 8, r.body.find("[read=1]")) << r.body;
+  ASSERT_NE(nullptr, r.PageVariable("seen"));
+  EXPECT_EQ("1", *r.PageVariable("seen"));
+  ASSERT_EQ(1u, r.headers.size());
+  EXPECT_EQ("read=1", r.headers[0].value);
+  EXPECT_EQ((std::vector<std::string>{"probe log line", "read 1"}), r.log);
+  EXPECT_TRUE(log.Contains("read 1"));
+  EXPECT_FALSE(log.Contains("read 0"));
+  ASSERT_EQ(1u, host.mailer().sent().size());
+  EXPECT_EQ("read 1", host.mailer().sent()[0].subject);
+  EXPECT_EQ(2, Counter(service, false));
 }
 
 // A mail is plain text: character references in the tag's attributes and body are decoded after

@@ -35,7 +35,7 @@ class Service;
 // The databases of one module message.
 class MessageDatabases : public Databases {
  public:
-  explicit MessageDatabases(Service* service) : service_(service) {}
+  MessageDatabases(Service* service, SessionKind kind) : service_(service), kind_(kind) {}
   ~MessageDatabases() override {
     // Cursors go before the session; the session then rolls back what was not committed.
     handles_.clear();
@@ -72,6 +72,7 @@ class MessageDatabases : public Databases {
   Status Move(uint32_t handle, Direction direction) override;
   Status MoveTo(uint32_t handle, int64_t id) override;
   Status Skip(uint32_t handle, uint32_t n) override;
+  bool stale() const override { return stale_; }
 
  private:
   struct Handle {
@@ -105,7 +106,11 @@ class MessageDatabases : public Databases {
   // Passes a failure on; engine failures also go to the host's log.
   Status Logged(Status s);
 
+  static Status StaleStatus() { return Status::Stale("the data this message read has changed"); }
+
   Service* service_;
+  SessionKind kind_;                  // of the next session
+  bool stale_ = false;                // a call answered Stale: every later call does
   Store* store_ = nullptr;            // chosen at Start
   int depth_ = 0;                     // Start calls not yet matched by End
   std::unique_ptr<Session> session_;  // begun at the first call that needs the data
@@ -125,8 +130,8 @@ class Service : public DatabaseService {
     return OpenSqliteStore(config_.data_folder / kEmbeddedFileName, &embedded_);
   }
 
-  std::unique_ptr<Databases> NewDatabases() override {
-    return std::make_unique<MessageDatabases>(this);
+  std::unique_ptr<Databases> NewDatabases(SessionKind first) override {
+    return std::make_unique<MessageDatabases>(this, first);
   }
 
   void Log(const std::string& text) {
@@ -170,6 +175,7 @@ class Service : public DatabaseService {
 };
 
 Status MessageDatabases::Start(std::string_view source) {
+  if (stale_) return StaleStatus();
   if (depth_ > 0) {
     // A second start inside a session joins it; the outermost End commits.
     ++depth_;
@@ -184,23 +190,28 @@ Status MessageDatabases::Start(std::string_view source) {
 }
 
 Status MessageDatabases::End() {
+  if (stale_) return StaleStatus();
   if (depth_ == 0) return Status::NoSession("end without start");
   if (--depth_ > 0) return Status::Ok();
   handles_.clear();
   store_ = nullptr;
   if (!session_) return Status::Ok();
+  const bool wrote = session_->writing();
   Status s = session_->Commit();
   session_.reset();
+  if (s.ok() && wrote) kind_ = SessionKind::kWrite;
   return Logged(std::move(s));
 }
 
 Status MessageDatabases::EnsureSession() {
+  if (stale_) return StaleStatus();
   if (depth_ == 0) return Status::NoSession("no database session");
   if (session_) return Status::Ok();
-  return Logged(store_->Begin(&session_));
+  return Logged(store_->Begin(kind_, &session_));
 }
 
 Status MessageDatabases::Lookup(uint32_t number, Handle** handle, bool dropped_ok) {
+  if (stale_) return StaleStatus();
   if (depth_ == 0) return Status::NoSession("no database session");
   auto it = handles_.find(number);
   if (it == handles_.end()) return Status::BadHandle("no such handle");
@@ -265,6 +276,7 @@ Status MessageDatabases::LoadField(Handle* h, size_t index) {
 }
 
 Status MessageDatabases::Logged(Status s) {
+  if (s.IsStale()) stale_ = true;
   if (s.kind() == Status::Kind::kIoError || s.kind() == Status::Kind::kUnsupported) {
     service_->Log(s.message());
   }

@@ -10,12 +10,19 @@
 // A session runs from the outermost Start() to its End(): a Start inside a started session joins
 // it, and the End that matches the outermost Start commits. The store's transaction begins at the
 // first operation that needs the data (sqlite_store.h describes sessions, locking and
-// durability). Databases are reached through handles: numbers from Open(), never 0, valid until
-// Close() or the session's end. Each handle keeps its own search, cursor and current record.
+// durability). A message's sessions begin as readers or writers as NewDatabases() was asked
+// (store.h); once one of them has committed a change, the message's later sessions begin as
+// writers, because a message that has changed data can no longer be run again. When a reading
+// session finds at its first change that what it read has changed, that call and every later
+// call of the message fail with Stale: nothing of it is committed, and the caller discards what
+// the message did and runs it again with databases whose sessions begin as writers. Databases are
+// reached through handles: numbers from Open(), never 0, valid until Close() or the session's end.
+// Each handle keeps its own search, cursor and current record.
 //
 // Failures every operation may return besides those it names: NoSession (no session started),
 // BadHandle (the handle is not open, or its database was deleted since), IoError (the engine
-// failed; its text also goes to the configured log). Operations may throw std::bad_alloc.
+// failed; its text also goes to the configured log), Stale (above). Operations may throw
+// std::bad_alloc.
 #ifndef VYN_HOST_STORE_DATABASE_SERVICE_H_
 #define VYN_HOST_STORE_DATABASE_SERVICE_H_
 
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "host/status.h"
+#include "host/store/store.h"
 #include "host/store/value.h"
 
 namespace host::store {
@@ -128,6 +136,9 @@ class Databases {
   virtual Status MoveTo(uint32_t handle, int64_t id) = 0;
   // Moves n records forward (0 stays). NotFound when the search ends first.
   virtual Status Skip(uint32_t handle, uint32_t n) = 0;
+
+  // True once a call answered Stale: the message must be run again.
+  virtual bool stale() const = 0;
 };
 
 class DatabaseService {
@@ -137,8 +148,8 @@ class DatabaseService {
   // Opens the store described by config. On failure returns null and sets *error.
   static std::unique_ptr<DatabaseService> Open(const StoreConfig& config, std::string* error);
 
-  // The databases of a new message. Thread-safe.
-  virtual std::unique_ptr<Databases> NewDatabases() = 0;
+  // The databases of a new message, whose sessions begin as first says. Thread-safe.
+  virtual std::unique_ptr<Databases> NewDatabases(SessionKind first) = 0;
 };
 
 }  // namespace host::store

@@ -52,7 +52,7 @@ class ServiceTest : public ::testing::Test {
   // Ends this message's databases (an open session is rolled back) and starts the next message.
   void Renew() {
     databases_.reset();
-    databases_ = service_->NewDatabases();
+    databases_ = service_->NewDatabases(SessionKind::kRead);
     db_ = Client(databases_.get());
   }
 
@@ -357,6 +357,21 @@ TEST_F(ServiceTest, SearchesCompareByFieldType) {
       {"name = 'bob' AND display='1'", "Bob"},
       {"Votes>'9'", "O'Brien,Bob"},  // numerically: "100" > "9"
       {"Votes<='9' AND NOT Name='ann'", "bob,x' OR '1'='1,<big>"},
+      // Each comparison at equality, by type: the bound is in for <= and >=, out for < and >.
+      {"Votes<='9'", "ann,bob,x' OR '1'='1,<big>"},
+      {"Votes<'9'", "bob,x' OR '1'='1,<big>"},
+      {"Votes>='9'", "O'Brien,ann,Bob"},
+      {"Price<='12.5'", "O'Brien,ann,Bob,bob,x' OR '1'='1,<big>"},
+      {"Price<'12.5'", "O'Brien,Bob,bob,x' OR '1'='1,<big>"},
+      {"Price>='12.50'", "ann"},
+      {"Price>'12.50'", ""},
+      {"Name<='bob'", "ann,Bob,bob,<big>"},
+      {"Name<'BOB'", "ann,<big>"},
+      {"Name>='BOB'", "O'Brien,Bob,bob,x' OR '1'='1"},
+      {"Name>'bob'", "O'Brien,x' OR '1'='1"},
+      {"VYNIDFIELD<='2'", "O'Brien,ann"},
+      {"VYNIDFIELD<'2'", "O'Brien"},
+      {"VYNIDFIELD>'5'", "<big>"},
       {" NOT Votes<'10'", "O'Brien,Bob"},
       {"(Name='ann' OR Name='bob') AND Display='0'", "ann,bob"},
       {"Display='0' ORDER BY Votes", "bob,ann"},

@@ -116,7 +116,7 @@ class SqliteStore : public Store {
     return Status::Ok();
   }
 
-  Status Begin(std::unique_ptr<Session>* session) override;
+  Status Begin(SessionKind kind, std::unique_ptr<Session>* session) override;
 
   std::unique_ptr<Connection> TakeConnection(Status* s) {
     {
@@ -221,14 +221,17 @@ class SqliteSession : public Session {
     }
   }
 
-  // Takes the write lock; see the file comment of sqlite_store.h.
-  Status Start() {
-    if (!store_->writer().TryLockFor(std::chrono::milliseconds(kBusyTimeoutMs))) {
-      End();
-      return Status::IoError("timed out waiting for other sessions");
+  // A writer takes the write lock first; a reader's snapshot begins at its first read. See the
+  // file comment of sqlite_store.h.
+  Status Start(SessionKind kind) {
+    if (kind == SessionKind::kWrite) {
+      if (!store_->writer().TryLockFor(std::chrono::milliseconds(kBusyTimeoutMs))) {
+        End();
+        return Status::IoError("timed out waiting for other sessions");
+      }
+      locked_ = true;
     }
-    locked_ = true;
-    Status s = c_->Run("BEGIN IMMEDIATE", {});
+    Status s = c_->Run(kind == SessionKind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED", {});
     if (!s.ok()) {
       End();
       return s;
@@ -237,15 +240,27 @@ class SqliteSession : public Session {
     return Status::Ok();
   }
 
+  bool writing() const override { return locked_; }
+
   Status Commit() override {
     if (!active_) return Status::IoError("session already ended");
     ParkCursors();
-    Status s = c_->Run("COMMIT", {});
+    Status s;
+    if (stale_) {
+      s = Status::Stale("the data this session read has changed");
+    } else if (!locked_ && sqlite3_txn_state(c_->db(), "main") == SQLITE_TXN_WRITE) {
+      // Every change becomes a writer first (BeginWrite); a reader's change that did not would
+      // have skipped the check that its snapshot is current, so it is never kept.
+      s = Status::IoError("a reading session changed data");
+    } else {
+      s = c_->Run("COMMIT", {});
+    }
     if (!s.ok()) c_->Run("ROLLBACK", {});
     active_ = false;
-    if (s.ok()) {
-      // Still under the writer lock: no other session can change the counts before they are
-      // stored.
+    if (s.ok() && locked_) {
+      // Still under the writer lock, so the statistics bookkeeping has one writer at a time.
+      // The counts are keyed by the change count they hold for, so storing them is safe at any
+      // time.
       for (const auto& [key, change, count] : counts_after_commit_) {
         store_->StoreCount(key, change, count);
       }
@@ -258,6 +273,8 @@ class SqliteSession : public Session {
   Status OpenTable(std::string_view name, Table* table) override {
     Status s = FindTable(name, table);
     if (s.ok() || s.kind() != Status::Kind::kNotFound) return s;
+    s = BeginWrite();
+    if (!s.ok()) return s;
     ParkCursors();
     schema_changed_ = true;
     s = Savepoint();
@@ -277,6 +294,8 @@ class SqliteSession : public Session {
     Table table;
     Status s = FindTable(name, &table);
     if (!s.ok()) return s;
+    s = BeginWrite();
+    if (!s.ok()) return s;
     ParkCursors();
     schema_changed_ = true;
     s = Savepoint();
@@ -293,9 +312,11 @@ class SqliteSession : public Session {
     for (const Field& f : table->fields) {
       if (EqualsIgnoreCase(f.name, name)) return Status::Exists("field exists");
     }
+    Status s = BeginWrite();
+    if (!s.ok()) return s;
     ParkCursors();
     schema_changed_ = true;
-    Status s = Savepoint();
+    s = Savepoint();
     if (!s.ok()) return s;
     s = AddFieldSteps(*table, name, descriptor);
     s = Finish(s);
@@ -310,9 +331,11 @@ class SqliteSession : public Session {
       if (EqualsIgnoreCase(f.name, name)) field = &f;
     }
     if (field == nullptr) return Status::NotFound("no such field");
+    Status s = BeginWrite();
+    if (!s.ok()) return s;
     ParkCursors();
     schema_changed_ = true;
-    Status s = Savepoint();
+    s = Savepoint();
     if (!s.ok()) return s;
     s = MarkChanged(table->id);
     if (s.ok()) s = c_->Run("DROP INDEX IF EXISTS " + IndexName(table->id, field->column), {});
@@ -332,8 +355,10 @@ class SqliteSession : public Session {
 
   Status Insert(const Table& table, const std::vector<Value>& values, int64_t* id) override {
     if (values.size() != table.fields.size()) return Status::Invalid("value count");
+    Status s = BeginWrite();
+    if (!s.ok()) return s;
     ParkCursors();
-    Status s = MarkChanged(table.id, /*insert=*/true);
+    s = MarkChanged(table.id, /*insert=*/true);
     if (!s.ok()) return s;
     std::string sql = "INSERT INTO " + TableName(table.id);
     if (table.fields.empty()) {
@@ -359,8 +384,10 @@ class SqliteSession : public Session {
   Status Update(const Table& table, int64_t id, const std::vector<int>& changed,
                 const std::vector<Value>& values) override {
     if (values.size() != table.fields.size()) return Status::Invalid("value count");
+    Status s = BeginWrite();
+    if (!s.ok()) return s;
     ParkCursors();
-    Status s = MarkChanged(table.id);
+    s = MarkChanged(table.id);
     if (!s.ok()) return s;
     std::string sql = "UPDATE " + TableName(table.id) + " SET ";
     std::vector<Value> params;
@@ -379,8 +406,10 @@ class SqliteSession : public Session {
   }
 
   Status Delete(const Table& table, int64_t id) override {
+    Status s = BeginWrite();
+    if (!s.ok()) return s;
     ParkCursors();
-    Status s = MarkChanged(table.id);
+    s = MarkChanged(table.id);
     if (!s.ok()) return s;
     int changes = 0;
     s = c_->Run("DELETE FROM " + TableName(table.id) + " WHERE \"id\"=?", {id}, &changes);
@@ -389,8 +418,10 @@ class SqliteSession : public Session {
   }
 
   Status DeleteAll(const Table& table) override {
+    Status s = BeginWrite();
+    if (!s.ok()) return s;
     ParkCursors();
-    Status s = MarkChanged(table.id);
+    s = MarkChanged(table.id);
     if (!s.ok()) return s;
     return c_->Run("DELETE FROM " + TableName(table.id), {});
   }
@@ -488,6 +519,36 @@ class SqliteSession : public Session {
   }
 
  private:
+  // Makes the session a writer before its first change. A reader waits for its turn among the
+  // writers, then claims SQLite's write lock, which checks that its snapshot is still the
+  // newest: a commit since, by any connection in any process, leaves it Stale for good.
+  Status BeginWrite() {
+    if (stale_) return Status::Stale("the data this session read has changed");
+    if (!active_) return Status::IoError("session already ended");
+    if (locked_) return Status::Ok();
+    if (!store_->writer().TryLockFor(std::chrono::milliseconds(kBusyTimeoutMs))) {
+      return Status::IoError("timed out waiting for other sessions");
+    }
+    locked_ = true;
+    // A reader that holds a snapshot cannot wait for the write lock (the busy handler is not
+    // called then): when another process is writing, its snapshot is about to be old anyway.
+    const bool had_snapshot = sqlite3_txn_state(c_->db(), "main") == SQLITE_TXN_READ;
+    Statement claim;
+    Status s = c_->Prepare("UPDATE vyn_databases SET change_count=change_count WHERE 0", &claim);
+    if (!s.ok()) return s;
+    int rc = sqlite3_step(claim.get());
+    claim.Release();
+    if (rc == SQLITE_DONE) return Status::Ok();
+    store_->writer().Unlock();
+    locked_ = false;
+    if ((rc & 0xff) != SQLITE_BUSY) return EngineError(c_->db(), "begin writing");
+    if (!had_snapshot) return Status::IoError("timed out waiting for another process");
+    // The snapshot stays open (reads go on seeing it) until the session ends; nothing of the
+    // session can be committed any more.
+    stale_ = true;
+    return Status::Stale("the data this session read has changed");
+  }
+
   void End() {
     if (locked_) {
       store_->writer().Unlock();
@@ -579,7 +640,8 @@ class SqliteSession : public Session {
   }
 
   // One statement reads the database and its fields; it also notes the change counter, which
-  // stays as read until this session writes the database (no other session can meanwhile).
+  // stays as read until this session writes the database (the session reads one snapshot, and
+  // a writer's snapshot is the newest).
   Status ReadTable(std::string_view name, Table* table) {
     Statement st;
     Status s = c_->Prepare(
@@ -657,8 +719,9 @@ class SqliteSession : public Session {
 
   SqliteStore* store_;
   std::unique_ptr<Connection> c_;
-  bool locked_ = false;
-  bool active_ = false;
+  bool locked_ = false;                                 // holds the writer lock: a writer
+  bool active_ = false;                                 // inside its transaction
+  bool stale_ = false;                                  // its snapshot was old at its first change
   bool schema_changed_ = false;                         // this session changed a field list
   std::unordered_set<int64_t> changed_;                 // databases this session wrote
   std::unordered_map<int64_t, int64_t> change_counts_;  // as read, of databases it did not
@@ -677,12 +740,12 @@ class SqliteSession : public Session {
   std::unordered_set<SqliteCursor*> cursors_;
 };
 
-Status SqliteStore::Begin(std::unique_ptr<Session>* session) {
+Status SqliteStore::Begin(SessionKind kind, std::unique_ptr<Session>* session) {
   Status s;
   auto c = TakeConnection(&s);
   if (!s.ok()) return s;
   auto fresh = std::make_unique<SqliteSession>(this, std::move(c));
-  s = fresh->Start();
+  s = fresh->Start(kind);
   if (!s.ok()) return s;
   *session = std::move(fresh);
   return Status::Ok();

@@ -12,24 +12,31 @@
 //       CAST(... AS REAL). Every column is NOT NULL with a default, so a record never holds NULL.
 //   d<id>_c<k>  the index of an indexed field (UNIQUE for a unique one).
 //
-// Sessions and locking. A session is one BEGIN IMMEDIATE transaction: it holds the database's
-// write lock from its first database call to VTrm, so sessions run one at a time and a
-// read-modify-write can never interleave with another (a deferred transaction that reads first
-// could fail at its first write with SQLITE_BUSY_SNAPSHOT after the module already acted on what
-// it read). Inside the process sessions queue first on a fair ticket lock, so they wait in order
-// without busy polling; other processes on the same file are waited for through the busy timeout.
-// Either wait gives up after 10 seconds; the session's first database call then fails.
-// Read-only sessions are serialized too, since a session cannot say in advance that it will not
-// write; they stay cheap because the lock is taken lazily at the first database call, nothing is
-// prepared twice and a page reads only the rows it shows (about 20 us for a guest book page).
-// WAL keeps outside readers (a backup, the sqlite3 shell) from blocking sessions or being blocked.
-// Durability: synchronous=NORMAL in WAL mode, so a killed process loses no committed session (a
-// power failure may lose the last few).
+// Sessions and locking. Most sessions only read (a guest book page, a poll's tally, a login
+// check), and a session cannot say in advance that it will not write, so every session of a
+// page begins as a reader: a deferred transaction whose WAL snapshot is taken at its first read.
+// Readers take no lock, never wait for a writer or for each other, and see one consistent state
+// throughout. Changes stay one writer at a time: the first change of a session makes it a
+// writer, which queues on a fair ticket lock (sessions of this process wait in order, without
+// busy polling) and then claims SQLite's write lock. That claim fails with SQLITE_BUSY_SNAPSHOT
+// when anyone, in this process or another, committed since the session's snapshot was taken;
+// the session is then stale: every later change and its commit fail with Stale, so a decision
+// made on old data is never written. That is what keeps read-modify-write exact (no lost update,
+// no torn read), and the cost lands only on a session that read, lost a race to another writer
+// and then wrote. The store cannot redo what the module decided, so its caller (the bridge, for
+// a tag or action) throws away everything that message did and runs it again in a session begun as
+// a writer (BEGIN IMMEDIATE under the ticket lock), which waits its turn and cannot go stale. A
+// writer waits for other processes through the busy timeout; either wait gives up after 10 seconds,
+// and the call that waited fails. WAL keeps outside readers (a backup, the sqlite3 shell) from
+// blocking sessions or being blocked. Durability: synchronous=NORMAL in WAL mode, so a killed
+// process loses no committed session (a power failure may lose the last few).
 //
 // Connections are pooled; each keeps its prepared statements, so a repeated cycle prepares
-// nothing. Search counts are cached per (database, condition, change_count). The planner's
-// statistics of a database are gathered again (ANALYZE) whenever it has doubled in size, by at
-// least 1,000 records, so a search picks the index that narrows it most.
+// nothing. Search counts are cached per (database, condition, change_count): a reader counts
+// and reads change_count in the same snapshot, so an old snapshot only ever stores a count under
+// the older change_count it belongs to. The planner's statistics of a database are gathered
+// again (ANALYZE) whenever it has doubled in size, by at least 1,000 records, so a search picks
+// the index that narrows it most.
 #ifndef VYN_HOST_STORE_SQLITE_STORE_H_
 #define VYN_HOST_STORE_SQLITE_STORE_H_
 

@@ -8,6 +8,12 @@
 // A Session and its Cursors belong to one thread at a time; every Cursor must be destroyed before
 // its Session.
 //
+// Most sessions only read, so a session may begin as a reader (SessionKind::kRead) and become a
+// writer at its first change. When what it read has changed meanwhile, that change and every
+// later call fail with Stale and the session can never commit: its caller discards whatever it
+// did with what it read and does the work again in a session begun as a writer (kWrite), which
+// never goes stale.
+//
 // Module databases appear as Tables: a name, the field list in creation order, and a number the
 // backend uses for it. The databases of a message (database_service.h) are built on these
 // operations; nothing here knows about slots or result codes.
@@ -66,10 +72,20 @@ class Cursor {
   virtual Status Count(int64_t* count) = 0;
 };
 
+enum class SessionKind {
+  kRead,   // reads from a snapshot without waiting; its first change may find it Stale
+  kWrite,  // waits for the other writers at its start; never Stale
+};
+
 class Session {
  public:
   // Destroying a session that was not committed rolls it back.
   virtual ~Session() = default;
+
+  // True once the session is a writer (begun as one, or changed something). Callers that run
+  // several sessions for one piece of work use it: after a writer commits, that work can no
+  // longer be done again, so its later sessions begin as writers.
+  virtual bool writing() const = 0;
 
   // Makes the session's changes durable and visible. The session is over either way; on failure
   // nothing of it remains.
@@ -104,8 +120,9 @@ class Store {
  public:
   virtual ~Store() = default;
 
-  // Starts a session; may wait for concurrent sessions (bounded, then IoError). Thread-safe.
-  virtual Status Begin(std::unique_ptr<Session>* session) = 0;
+  // Starts a session of that kind; a writer may wait for concurrent writers (bounded, then
+  // IoError). Thread-safe.
+  virtual Status Begin(SessionKind kind, std::unique_ptr<Session>* session) = 0;
 };
 
 }  // namespace host::store

@@ -1,5 +1,5 @@
 // Sessions under concurrency and crashes: no lost update, no duplicate past a unique field, no
-// half session after a kill.
+// change from a stale reader, no reader held up by a writer, no half session after a kill.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@ namespace host::store {
 namespace {
 
 using testing::Client;
+using testing::RunMessage;
 using testing::TempFolder;
 
 std::unique_ptr<DatabaseService> OpenService(const std::filesystem::path& folder) {
@@ -29,47 +31,278 @@ std::unique_ptr<DatabaseService> OpenService(const std::filesystem::path& folder
   return service;
 }
 
-// A vote count: each session reads the counter and writes it + 1.
+constexpr char kCounter[] = "__VYNDB__Counter__";
+constexpr uint32_t kUnsignedField = 0x00030000;
+
+// The counter database: one record whose Count is 0.
+void MakeCounter(DatabaseService* service) {
+  auto databases = service->NewDatabases(SessionKind::kWrite);
+  Client db(databases.get());
+  uint32_t h = 0;
+  ASSERT_STORE_OK(db->Start(""));
+  ASSERT_STORE_OK(db->Open(kCounter, &h));
+  ASSERT_STORE_OK(db->AddField(h, "Count", kUnsignedField));
+  ASSERT_STORE_OK(db->NewRecord(h));
+  ASSERT_STORE_OK(db->AddRecord(h));
+  ASSERT_STORE_OK(db->End());
+}
+
+// Count + 1, as a vote does: read the counter, then write what was read plus one.
+Status Increment(Client db) {
+  uint32_t h = 0;
+  Status s = db->Start("");
+  if (s.ok()) s = db->Open(kCounter, &h);
+  if (s.ok()) s = db.First(h);
+  if (!s.ok()) return s;
+  uint32_t count = db.Unsigned(h, "Count");
+  std::this_thread::yield();  // give another session the chance to interleave, if it could
+  s = db.SetUnsigned(h, "Count", count + 1);
+  if (s.ok()) s = db->UpdateRecord(h);
+  if (s.ok()) s = db->End();
+  return s;
+}
+
+// What a reader begun now finds: "records/fields/count", or the failure.
+std::string CounterNow(DatabaseService* service) {
+  auto databases = service->NewDatabases(SessionKind::kRead);
+  Client db(databases.get());
+  uint32_t h = 0;
+  Status s = db->Start("");
+  if (s.ok()) s = db->Open(kCounter, &h);
+  if (!s.ok()) return s.ToString();
+  std::string found = std::to_string(db.RecordCount(h)) + "/" + std::to_string(db.FieldCount(h));
+  found += "/" + (db.First(h).ok() ? std::to_string(db.Unsigned(h, "Count")) : "none");
+  s = db->End();
+  return s.ok() ? found : s.ToString();
+}
+
+// The number of module databases, read past the store.
+int64_t DatabaseCount(const std::filesystem::path& folder) {
+  sqlite3* raw = nullptr;
+  int64_t n = -1;
+  if (sqlite3_open((folder / "store.sqlite3").c_str(), &raw) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(raw, "SELECT count(*) FROM vyn_databases", -1, &st, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      n = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(raw);
+  return n;
+}
+
+// 64 votes at once on one counter: sessions that read a count another one changed are run again,
+// and no vote is lost.
 TEST(StoreReliabilityTest, ConcurrentReadModifyWriteLosesNoUpdate) {
   TempFolder folder;
   auto service = OpenService(folder.path());
-  {
-    auto databases = service->NewDatabases();
-    Client db(databases.get());
-    uint32_t h = 0;
-    ASSERT_STORE_OK(db->Start(""));
-    ASSERT_STORE_OK(db->Open("__VYNDB__Counter__", &h));
-    ASSERT_STORE_OK(db->AddField(h, "Count", 0x00030000));
-    ASSERT_STORE_OK(db->NewRecord(h));
-    ASSERT_STORE_OK(db->AddRecord(h));
-    ASSERT_STORE_OK(db->End());
-  }
+  MakeCounter(service.get());
   constexpr int kSessions = 64;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kSessions; ++i) {
     threads.emplace_back([&] {
-      auto databases = service->NewDatabases();
-      Client db(databases.get());
-      uint32_t h = 0;
-      bool ok = db->Start("").ok() && db->Open("__VYNDB__Counter__", &h).ok() && db.First(h).ok();
-      uint32_t count = ok ? db.Unsigned(h, "Count") : 0;
-      std::this_thread::yield();  // give another session the chance to interleave, if it could
-      ok = ok && db.SetUnsigned(h, "Count", count + 1).ok() && db->UpdateRecord(h).ok() &&
-           db->Close(h).ok() && db->End().ok();
-      if (!ok) ++failures;
+      if (!RunMessage(service.get(), Increment).ok()) ++failures;
     });
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(0, failures.load());
-  auto databases = service->NewDatabases();
-  Client db(databases.get());
+  EXPECT_EQ("1/1/" + std::to_string(kSessions), CounterNow(service.get()));
+}
+
+// A session reads, someone else commits, then the session changes something: whatever the
+// change, it is refused, never lands, and the session answers Stale from then on. The retry, in
+// a session begun as a writer, is what lands.
+TEST(StoreReliabilityTest, AStaleSessionsChangeNeverLands) {
+  static const struct {
+    const char* name;
+    std::function<Status(Client&, uint32_t)> change;
+  } kChanges[] = {
+      {"add a record",
+       [](Client& db, uint32_t h) {
+         Status s = db->NewRecord(h);
+         return s.ok() ? db->AddRecord(h) : s;
+       }},
+      {"update the record",
+       [](Client& db, uint32_t h) {
+         Status s = db.SetUnsigned(h, "Count", 100);
+         return s.ok() ? db->UpdateRecord(h) : s;
+       }},
+      {"delete the record", [](Client& db, uint32_t h) { return db->DeleteRecord(h, 1); }},
+      {"delete every record", [](Client& db, uint32_t h) { return db->DeleteAll(h); }},
+      {"add a field", [](Client& db, uint32_t h) { return db->AddField(h, "More", 0x00020000); }},
+      {"delete a field", [](Client& db, uint32_t h) { return db->DeleteField(h, "Count"); }},
+      {"delete the database", [](Client& db, uint32_t) { return db->DropDatabase(kCounter); }},
+      {"make a database",
+       [](Client& db, uint32_t) {
+         uint32_t other = 0;
+         return db->Open("__VYNDB__Other__", &other);
+       }},
+  };
+  // The commit in between: a session of this store, or a connection outside it (another
+  // process, the sqlite3 shell), which knows nothing of the store's own writer lock.
+  static const struct {
+    const char* name;
+    const char* counter_after;
+  } kWriters[] = {{"a session of the store", "1/1/1"}, {"a connection outside the store", "1/1/0"}};
+
+  for (const auto& change : kChanges) {
+    for (const auto& writer : kWriters) {
+      SCOPED_TRACE(std::string(change.name) + " after " + writer.name);
+      TempFolder folder;
+      auto service = OpenService(folder.path());
+      MakeCounter(service.get());
+
+      auto databases = service->NewDatabases(SessionKind::kRead);
+      Client db(databases.get());
+      uint32_t h = 0;
+      ASSERT_STORE_OK(db->Start(""));
+      ASSERT_STORE_OK(db->Open(kCounter, &h));
+      ASSERT_STORE_OK(db.First(h));
+      ASSERT_EQ(0u, db.Unsigned(h, "Count"));
+
+      if (writer.name == kWriters[0].name) {
+        ASSERT_STORE_OK(Increment(Client(service->NewDatabases(SessionKind::kWrite).get())));
+      } else {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open((folder.path() / "store.sqlite3").c_str(), &raw));
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "UPDATE vyn_databases SET change_count=7", nullptr,
+                                          nullptr, nullptr));
+        sqlite3_close(raw);
+      }
+
+      EXPECT_EQ(Status::Kind::kStale, change.change(db, h).kind());
+      EXPECT_TRUE(db->stale());
+      EXPECT_EQ(Status::Kind::kStale, db.First(h).kind());
+      EXPECT_EQ(Status::Kind::kStale, db->End().kind());
+      EXPECT_EQ(Status::Kind::kStale, db->Start("").kind());
+      databases.reset();
+      auto state = [&] {
+        return CounterNow(service.get()) + " in " + std::to_string(DatabaseCount(folder.path()));
+      };
+      const std::string unchanged = std::string(writer.counter_after) + " in 1";
+      EXPECT_EQ(unchanged, state());
+
+      auto again = service->NewDatabases(SessionKind::kWrite);
+      Client retry(again.get());
+      ASSERT_STORE_OK(retry->Start(""));
+      ASSERT_STORE_OK(retry->Open(kCounter, &h));
+      ASSERT_STORE_OK(retry.First(h));
+      EXPECT_STORE_OK(change.change(retry, h));
+      EXPECT_STORE_OK(retry->End());
+      EXPECT_NE(unchanged, state());
+    }
+  }
+}
+
+// A message that has committed a change cannot be run again, so its later sessions begin as
+// writers: a commit elsewhere between their read and their write leaves them standing (were they
+// readers, the rerun would repeat the first session's vote).
+TEST(StoreReliabilityTest, SessionsAfterACommittedChangeBeginAsWriters) {
+  TempFolder folder;
+  auto service = OpenService(folder.path());
+  MakeCounter(service.get());
+  const std::string file = (folder.path() / "store.sqlite3").string();
+  int runs = 0;
+  Status s = RunMessage(
+      service.get(),
+      [&file](Client db) {
+        Status s = Increment(db);
+        uint32_t h = 0;
+        if (s.ok()) s = db->Start("");
+        if (s.ok()) s = db->Open(kCounter, &h);
+        if (s.ok()) s = db.First(h);
+        if (!s.ok()) return s;
+        // A writer outside the store: refused while this session writes, as it should be.
+        sqlite3* raw = nullptr;
+        if (sqlite3_open(file.c_str(), &raw) == SQLITE_OK) {
+          sqlite3_exec(raw, "UPDATE vyn_databases SET change_count=change_count+1", nullptr,
+                       nullptr, nullptr);
+        }
+        sqlite3_close(raw);
+        s = db.SetUnsigned(h, "Count", db.Unsigned(h, "Count") + 1);
+        if (s.ok()) s = db->UpdateRecord(h);
+        return s.ok() ? db->End() : s;
+      },
+      &runs);
+  EXPECT_STORE_OK(s);
+  EXPECT_EQ(1, runs);
+  EXPECT_EQ("1/1/2", CounterNow(service.get()));
+}
+
+// A writer in the middle of its session (lock held, changes not committed) holds up no reader:
+// each reads the last committed state and ends while the writer is still open.
+TEST(StoreReliabilityTest, ReadersGoOnWhileAWriterHoldsItsSession) {
+  TempFolder folder;
+  auto service = OpenService(folder.path());
+  MakeCounter(service.get());
+  for (SessionKind kind : {SessionKind::kRead, SessionKind::kWrite}) {
+    auto writing = service->NewDatabases(kind);
+    Client writer(writing.get());
+    uint32_t w = 0;
+    ASSERT_STORE_OK(writer->Start(""));
+    ASSERT_STORE_OK(writer->Open(kCounter, &w));
+    ASSERT_STORE_OK(writer.First(w));
+    uint32_t before = writer.Unsigned(w, "Count");
+    ASSERT_STORE_OK(writer.SetUnsigned(w, "Count", before + 1));
+    ASSERT_STORE_OK(writer->UpdateRecord(w));
+
+    // Two readers open at once, on this thread: a reader that waited would fail after the
+    // lock's time limit.
+    auto first = service->NewDatabases(SessionKind::kRead);
+    auto second = service->NewDatabases(SessionKind::kRead);
+    for (Databases* reading : {first.get(), second.get()}) {
+      Client reader(reading);
+      uint32_t r = 0;
+      ASSERT_STORE_OK(reader->Start(""));
+      ASSERT_STORE_OK(reader->Open(kCounter, &r));
+      ASSERT_STORE_OK(reader.First(r));
+      EXPECT_EQ(before, reader.Unsigned(r, "Count"));
+      EXPECT_EQ(1u, reader.RecordCount(r));
+    }
+    EXPECT_STORE_OK(first->End());
+    EXPECT_STORE_OK(second->End());
+    EXPECT_STORE_OK(writer->End());
+    EXPECT_EQ("1/1/" + std::to_string(before + 1), CounterNow(service.get()));
+  }
+}
+
+// Counts are cached by the change count they hold for. A reader on an older snapshot counts
+// what it sees, and that count must never be handed to a session that sees the newer state.
+TEST(StoreReliabilityTest, AnOldSnapshotsCountsStayWithItsSnapshot) {
+  TempFolder folder;
+  auto service = OpenService(folder.path());
+  MakeCounter(service.get());
+  auto older = service->NewDatabases(SessionKind::kRead);
+  Client old_reader(older.get());
   uint32_t h = 0;
-  ASSERT_STORE_OK(db->Start(""));
-  ASSERT_STORE_OK(db->Open("__VYNDB__Counter__", &h));
-  ASSERT_STORE_OK(db.First(h));
-  EXPECT_EQ(static_cast<uint32_t>(kSessions), db.Unsigned(h, "Count"));
-  EXPECT_STORE_OK(db->End());
+  ASSERT_STORE_OK(old_reader->Start(""));
+  ASSERT_STORE_OK(old_reader->Open(kCounter, &h));
+  ASSERT_STORE_OK(old_reader.First(h));
+
+  ASSERT_STORE_OK(RunMessage(service.get(), [](Client db) {
+    uint32_t w = 0;
+    Status s = db->Start("");
+    if (s.ok()) s = db->Open(kCounter, &w);
+    if (s.ok()) s = db->NewRecord(w);
+    if (s.ok()) s = db->AddRecord(w);
+    return s.ok() ? db->End() : s;
+  }));
+
+  EXPECT_EQ(1u, old_reader.RecordCount(h));
+  ASSERT_STORE_OK(old_reader->Search(h, "Count='0'"));
+  EXPECT_EQ(1u, old_reader.SearchCount(h));
+  auto newer = service->NewDatabases(SessionKind::kRead);
+  Client new_reader(newer.get());
+  ASSERT_STORE_OK(new_reader->Start(""));
+  ASSERT_STORE_OK(new_reader->Open(kCounter, &h));
+  EXPECT_EQ(2u, new_reader.RecordCount(h));
+  ASSERT_STORE_OK(new_reader->Search(h, "Count='0'"));
+  EXPECT_EQ(2u, new_reader.SearchCount(h));
+  EXPECT_STORE_OK(new_reader->End());
+  EXPECT_STORE_OK(old_reader->End());
 }
 
 // Two people submit the same quiz at once: exactly one grade record is stored.
@@ -77,7 +310,7 @@ TEST(StoreReliabilityTest, RacingUniqueValuesStoreOnlyOne) {
   TempFolder folder;
   auto service = OpenService(folder.path());
   {
-    auto databases = service->NewDatabases();
+    auto databases = service->NewDatabases(SessionKind::kWrite);
     Client db(databases.get());
     uint32_t h = 0;
     ASSERT_STORE_OK(db->Start(""));
@@ -91,16 +324,18 @@ TEST(StoreReliabilityTest, RacingUniqueValuesStoreOnlyOne) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kRacers; ++i) {
     threads.emplace_back([&, i] {
-      auto databases = service->NewDatabases();
-      Client db(databases.get());
-      uint32_t h = 0;
-      if (!db->Start("").ok() || !db->Open("__VYNDB__Grades__", &h).ok()) return;
-      db->NewRecord(h);
-      db.SetText(h, "ID", i % 2 ? "student-7" : "STUDENT-7");
-      Status s = db->AddRecord(h);
+      Status s = RunMessage(service.get(), [i](Client db) {
+        uint32_t h = 0;
+        Status s = db->Start("");
+        if (s.ok()) s = db->Open("__VYNDB__Grades__", &h);
+        if (s.ok()) s = db->NewRecord(h);
+        if (s.ok()) s = db.SetText(h, "ID", i % 2 ? "student-7" : "STUDENT-7");
+        if (s.ok()) s = db->AddRecord(h);
+        Status ended = db->End();
+        return s.ok() ? ended : s;
+      });
       if (s.ok()) ++stored;
       if (s.kind() == Status::Kind::kUnique) ++refused;
-      db->End();
     });
   }
   for (auto& t : threads) t.join();
@@ -125,7 +360,7 @@ TEST(StoreReliabilityTest, KilledProcessKeepsCommittedSessionsOnly) {
     auto service = DatabaseService::Open(config, &error);
     if (!service) _exit(2);
     for (int i = 0; i < kCommitted; ++i) {
-      auto databases = service->NewDatabases();
+      auto databases = service->NewDatabases(SessionKind::kRead);
       Client db(databases.get());
       uint32_t h = 0;
       if (!db->Start("").ok() || !db->Open("__VYNDB__Guestbook__", &h).ok()) _exit(3);
@@ -135,7 +370,7 @@ TEST(StoreReliabilityTest, KilledProcessKeepsCommittedSessionsOnly) {
         _exit(5);
       }
     }
-    auto databases = service->NewDatabases();
+    auto databases = service->NewDatabases(SessionKind::kRead);
     Client db(databases.get());
     uint32_t h = 0;
     if (!db->Start("").ok() || !db->Open("__VYNDB__Guestbook__", &h).ok()) _exit(6);
@@ -163,7 +398,7 @@ TEST(StoreReliabilityTest, KilledProcessKeepsCommittedSessionsOnly) {
   ASSERT_TRUE(WIFSIGNALED(status));
 
   auto service = OpenService(folder.path());
-  auto databases = service->NewDatabases();
+  auto databases = service->NewDatabases(SessionKind::kRead);
   Client db(databases.get());
   uint32_t h = 0;
   ASSERT_STORE_OK(db->Start(""));

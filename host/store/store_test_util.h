@@ -112,6 +112,21 @@ class Client {
   Databases* db_;
 };
 
+// Runs work(Client) as the bridge runs a module message: in databases whose sessions begin as
+// readers and, when that run went stale, once more in databases whose sessions begin as
+// writers. Returns what the standing run returned; *runs gets 1 or 2.
+template <class Work>
+Status RunMessage(DatabaseService* service, Work work, int* runs = nullptr) {
+  auto databases = service->NewDatabases(SessionKind::kRead);
+  Status s = work(Client(databases.get()));
+  if (runs != nullptr) *runs = 1;
+  if (!databases->stale()) return s;
+  databases.reset();
+  databases = service->NewDatabases(SessionKind::kWrite);
+  if (runs != nullptr) *runs = 2;
+  return work(Client(databases.get()));
+}
+
 }  // namespace host::store::testing
 
 #endif  // VYN_HOST_STORE_STORE_TEST_UTIL_H_

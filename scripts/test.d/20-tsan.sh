@@ -2,7 +2,8 @@
 # ThreadSanitizer: builds with -DVYN_SANITIZE=thread in build-tsan and runs the tests that work
 # from many threads at once: the HTTP server (plain and TLS), worker pool, bridge, preferences,
 # log files reopened while written and the host-name cache; the store's
-# concurrent read-modify-write sessions; 64 voters on one poll through the module.
+# concurrent read-modify-write sessions (readers that went stale and run again, readers beside an
+# open writer); 64 voters on one poll through the module.
 set -euo pipefail
 cd "${VYN_ROOT:-$(dirname "$0")/../..}"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYN_SANITIZE=thread >/dev/null

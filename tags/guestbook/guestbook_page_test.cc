@@ -130,7 +130,7 @@ TEST_F(GuestbookPageTest, ErrorsAreReportedWithTheirTextsAndCodes) {
   EXPECT_EQ(nullptr, wrong.PageVariable("gb_ResultCount"));
 
   // The database was made even for the wrong mode: its four fields are there.
-  auto databases = host_.services()->database->NewDatabases();
+  auto databases = host_.services()->database->NewDatabases(host::store::SessionKind::kRead);
   uint32_t handle = 0, count = 0;
   ASSERT_TRUE(databases->Start("").ok());
   ASSERT_TRUE(databases->Open("__VYNDB__GuestbookDB__", &handle).ok());

@@ -122,7 +122,7 @@ TEST_F(QuizPageTest, TheLastActionArgumentDecides) {
 TEST_F(QuizPageTest, EachDatabaseIsMadeWithItsFieldsWhenFirstUsed) {
   using Fields = std::vector<std::pair<std::string, uint32_t>>;
   auto fields_of = [this](const std::string& database) {
-    auto dbs = host_.services()->database->NewDatabases();
+    auto dbs = host_.services()->database->NewDatabases(host::store::SessionKind::kWrite);
     uint32_t h = 0, descriptor = 0;
     std::string name;
     Fields fields;

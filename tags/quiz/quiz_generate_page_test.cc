@@ -169,7 +169,7 @@ TEST_F(QuizGeneratePageTest, PopulateNumbersAfterTheQuizsQuestions) {
   EXPECT_EQ(key, Keys());  // Populate leaves the definition record alone
 
   // With question 5 removed the quiz has 14 questions numbered up to 15: the next is 16.
-  auto dbs = host_.services()->database->NewDatabases();
+  auto dbs = host_.services()->database->NewDatabases(host::store::SessionKind::kWrite);
   uint32_t h = 0;
   ASSERT_TRUE(dbs->Start("").ok());
   ASSERT_TRUE(dbs->Open(kStorageName, &h).ok());

@@ -87,7 +87,7 @@ TEST(QuizKeysTest, TwoHostsOnOneStoreNeverShareAKey) {
   std::string error;
   auto dbs = host::store::DatabaseService::Open({data, {}, {}}, &error);
   ASSERT_NE(nullptr, dbs);
-  auto databases = dbs->NewDatabases();
+  auto databases = dbs->NewDatabases(host::store::SessionKind::kWrite);
   uint32_t handle = 0;
   ASSERT_TRUE(databases->Start("").ok());
   ASSERT_TRUE(databases->Open("__VYNDB__Quiz_Storage__", &handle).ok());

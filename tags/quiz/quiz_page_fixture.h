@@ -126,7 +126,7 @@ class QuizPageTest : public host::testing::TagPageTest {
   Rows Read(const std::string& database, const std::string& expression,
             const std::vector<std::string>& fields) {
     Rows rows;
-    auto dbs = host_.services()->database->NewDatabases();
+    auto dbs = host_.services()->database->NewDatabases(host::store::SessionKind::kWrite);
     uint32_t h = 0;
     EXPECT_TRUE(dbs->Start("").ok());
     EXPECT_TRUE(dbs->Open(database, &h).ok());
@@ -149,7 +149,7 @@ class QuizPageTest : public host::testing::TagPageTest {
 
   // Adds records to a database the console has already made (its fields exist).
   void Insert(const std::string& database, const std::vector<Record>& records) {
-    auto dbs = host_.services()->database->NewDatabases();
+    auto dbs = host_.services()->database->NewDatabases(host::store::SessionKind::kWrite);
     uint32_t h = 0;
     ASSERT_TRUE(dbs->Start("").ok());
     ASSERT_TRUE(dbs->Open(database, &h).ok());

@@ -14,6 +14,12 @@
 //   getvar    writes the page variable named by "name"
 //   long      writes "size" bytes of "x"
 //   sleep     waits "ms" milliseconds (below 1000), then writes "slept"
+//   count     a vote: in one database session reads the unsigned field Count of the first record
+//             of the database "db", then writes [read=N], sets page variable "seen" to N, adds
+//             the cookie read=N, logs "read N" and writes a vynSendMail whose subject is
+//             "read N"; when "sync" names a folder, it then creates sync/read and waits for
+//             sync/go (5 s at most); last it stores N + 1 and ends the session. A failed
+//             database call ends the tag with VGen.
 // probeContainer writes "<body>" + its body + "</body>".
 #include <cstdint>
 #include <cstdio>
@@ -111,6 +117,11 @@ struct Host {
     return true;
   }
 
+  VYNCode Db(VYNCode sel, VYNSlot a1 = 0, VYNSlot a2 = 0, VYNSlot a3 = 0, VYNSlot a4 = 0,
+             VYNSlot a5 = 0, VYNSlot a6 = 0) {
+    return cx->database_callback(cx->user_data, sel, a1, a2, a3, a4, a5, a6);
+  }
+
   void Write(const std::string& text) {
     if (text.empty()) return;
     uint32_t length = static_cast<uint32_t>(text.size());  // no NUL for VWtS
@@ -146,6 +157,61 @@ VYNCode Initialise(Host& h) {
   }
   h.cx->free(buf);
   return rc == 0 && a == 0 ? 0 : VYN_VUnk;
+}
+
+bool FileExists(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f != nullptr) std::fclose(f);
+  return f != nullptr;
+}
+
+VYNCode Vote(Host& h, std::string* out) {
+  std::string db = h.ParamOr("db", "");
+  uint32_t db_size = static_cast<uint32_t>(db.size() + 1);
+  uint32_t mode = VYN_OPEN_NORMAL;
+  uint32_t handle = 0;
+  auto H = reinterpret_cast<VYNSlot>(&handle);
+  const std::string field = "Count";
+  uint32_t field_size = static_cast<uint32_t>(field.size() + 1);
+  auto F = reinterpret_cast<VYNSlot>(field.c_str());
+  auto FS = reinterpret_cast<VYNSlot>(&field_size);
+  uint32_t type = VYN_VALUE_UNSIGNED;
+  uint32_t count = 0;
+  uint32_t four = 4;
+  if (h.Db(VYN_VIni) != 0 ||
+      h.Db(VYN_VDOp, H, reinterpret_cast<VYNSlot>(db.c_str()), reinterpret_cast<VYNSlot>(&db_size),
+           0, 0, reinterpret_cast<VYNSlot>(&mode)) != 0 ||
+      h.Db(VYN_VMFR, H) != 0 ||
+      h.Db(VYN_VFGV, H, F, FS, reinterpret_cast<VYNSlot>(&count), reinterpret_cast<VYNSlot>(&four),
+           reinterpret_cast<VYNSlot>(&type)) != 0) {
+    return VYN_VGen;
+  }
+  const std::string n = std::to_string(count);
+  *out += "[read=" + n + "]";
+  h.In2(VYN_VSPV, "seen", n);
+  h.In2(VYN_VSRH, "Set-Cookie", "read=" + n);
+  uint32_t kind = 0;
+  h.In(VYN_VWtL, "read " + n, &kind);
+  *out +=
+      "<vynSendMail to=\"a@example.test\" from=\"b@example.test\" mailServer=\"127.0.0.1\" "
+      "subject=\"read " +
+      n + "\">read " + n + "</vynSendMail>";
+  std::string sync;
+  if (h.Param("sync", &sync)) {
+    if (std::FILE* f = std::fopen((sync + "/read").c_str(), "wb")) std::fclose(f);
+    for (int i = 0; i < 5000 && !FileExists(sync + "/go"); ++i) {
+      struct timespec ms = {0, 1000000L};
+      nanosleep(&ms, nullptr);
+    }
+  }
+  count += 1;
+  four = 4;
+  if (h.Db(VYN_VFSV, H, F, FS, reinterpret_cast<VYNSlot>(&count), reinterpret_cast<VYNSlot>(&four),
+           reinterpret_cast<VYNSlot>(&type)) != 0 ||
+      h.Db(VYN_VRUp, H) != 0 || h.Db(VYN_VTrm) != 0) {
+    return VYN_VGen;
+  }
+  return 0;
 }
 
 VYNCode ProbeTag(Host& h, std::string* out) {
@@ -245,6 +311,7 @@ VYNCode ProbeTag(Host& h, std::string* out) {
     *out += "slept";
     return 0;
   }
+  if (mode == "count") return Vote(h, out);
   if (mode == "long") {
     *out += std::string(static_cast<size_t>(std::atoi(h.ParamOr("size", "0").c_str())), 'x');
     return 0;
