@@ -127,7 +127,8 @@ class Server::Impl {
         acceptor_(*iocs_[0]),
         tls_acceptor_(*iocs_[0]),
         signals_(*iocs_[0]),
-        spares_(std::max<size_t>(1, options_.workers)) {
+        spares_(std::max<size_t>(1, options_.workers)),
+        free_spares_(spares_) {
     for (auto& ioc : iocs_) work_.emplace_back(asio::make_work_guard(*ioc));
   }
 
@@ -226,16 +227,17 @@ class Server::Impl {
     for (;;) {
       if (lane == kNoLane) {
         std::unique_lock<std::mutex> lock(threads_mu_);
-        ++idle_spares_;
         spare_cv_.wait(lock, [&] { return !orphans_.empty() || lanes_finished_ == iocs_.size(); });
-        --idle_spares_;
         if (orphans_.empty()) return;
         lane = orphans_.front();
         orphans_.pop_front();
       }
-      if (Serve(lane)) {
-        std::lock_guard<std::mutex> lock(threads_mu_);
+      bool finished = Serve(lane);
+      std::lock_guard<std::mutex> lock(threads_mu_);
+      if (finished) {
         if (++lanes_finished_ == iocs_.size()) spare_cv_.notify_all();
+      } else {
+        ++free_spares_;  // the page that made this thread give its lane away is answered
       }
       lane = kNoLane;
     }
@@ -250,7 +252,8 @@ class Server::Impl {
   // with the page (at most `workers` pages wait at once without holding up a lane).
   bool HandOff(size_t lane) {
     std::lock_guard<std::mutex> lock(threads_mu_);
-    if (idle_spares_ <= orphans_.size()) return false;
+    if (free_spares_ == 0) return false;
+    --free_spares_;
     orphans_.push_back(lane);
     spare_cv_.notify_one();
     return true;
@@ -292,7 +295,7 @@ class Server::Impl {
   std::mutex threads_mu_;
   std::condition_variable spare_cv_;
   std::deque<size_t> orphans_;  // lanes handed off and not yet taken
-  size_t idle_spares_ = 0;
+  size_t free_spares_;          // spare threads serving no lane and promised to none
   size_t lanes_finished_ = 0;
   uint16_t port_ = 0;
   uint16_t https_port_ = 0;
