@@ -94,7 +94,7 @@ CONF
   wait_port "$php_port"
 }
 
-# The release vynhost (build-release/) on SITE and DATA with $workers page workers, no access
+# The release vynhost (build-release/) on SITE and DATA with $workers spare threads, no access
 # log. Sets vyn_port and vyn_pid.
 start_release_vynhost() {  # SITE DATA
   vyn_port=$(free_port)

@@ -8,7 +8,7 @@
 # processes, all threads and children: steadier than requests/s on a busy machine) and failed
 # responses per run, and the vynhost/PHP ratios.
 #   bench/guestbook.sh [SECONDS]     (default 10 per run; measures, never gates anything)
-#   GUESTBOOK_WORKERS=N              vynhost's page workers and PHP-FPM's processes (default 8,
+#   GUESTBOOK_WORKERS=N              vynhost's spare threads and PHP-FPM's processes (default 8,
 #                                    vynhost's default)
 #   GUESTBOOK_PHP_INDEXES=per-field  gives the PHP store one index per field, as vynhost's store
 #                                    has, in place of one index on (GuestbookName, Display)
@@ -60,7 +60,7 @@ grep -q "Entries 1&ndash;20 of $entries" "$work/vyn-page.html"
 cmp "$work/vyn-page.html" "$work/php-page.html"
 echo "first page: $(wc -c <"$work/vyn-page.html") bytes, the same from both servers"
 echo "PHP store indexes: ${GUESTBOOK_PHP_INDEXES:-composite}; vynhost: one per indexed field"
-echo "$workers vynhost page workers, $workers PHP-FPM processes"
+echo "$workers vynhost spare threads, $workers PHP-FPM processes"
 
 declare -A rps
 run() {  # name server url [wrk options]
