@@ -54,7 +54,8 @@ void Outbox::Deliver() {
     queue_.pop_front();
     lock.unlock();
     Status st = sender_->Send(message);
-    if (!st.ok()) LogError("mail to " + message.to + " via " + message.server + ": " + st.message());
+    if (!st.ok())
+      LogError("mail to " + message.to + " via " + message.server + ": " + st.message());
     lock.lock();
   }
 }

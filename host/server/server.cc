@@ -457,10 +457,10 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
       page::SimplePage(&response, 500, "The page could not be processed.");
     }
     if (HandedOffDuringPage()) {
-      asio::post(executor(), [self = this->shared_from_this(),
-                              response = std::move(response)]() mutable {
-        self->SendPage(std::move(response));
-      });
+      asio::post(executor(),
+                 [self = this->shared_from_this(), response = std::move(response)]() mutable {
+                   self->SendPage(std::move(response));
+                 });
       return;
     }
     SendPage(std::move(response));

@@ -42,9 +42,9 @@ struct ServerOptions {
   uint16_t https_port = 0;                // 0: any free port (see Server::https_port())
   std::filesystem::path tls_certificate;  // PEM chain, server certificate first
   std::filesystem::path tls_key;          // PEM, without passphrase
-  bool redirect_to_https = false;  // plain HTTP answers every request with a redirect to HTTPS
+  bool redirect_to_https = false;    // plain HTTP answers every request with a redirect to HTTPS
   size_t workers = kDefaultWorkers;  // spare threads for lanes whose thread waits in a page
-  size_t io_threads = 0;  // 0: one per processor
+  size_t io_threads = 0;             // 0: one per processor
   std::chrono::milliseconds header_timeout = kHeaderReadTimeout;
   RequestPolicy request;  // trusted proxies and origins, value size limit
   CookiePolicy cookies;   // attributes added to the module's cookies

@@ -456,8 +456,9 @@ TEST(WaitingPageTest, APageWaitingForTheWriterLockHoldsUpNoOtherVisitor) {
   config.data_folder = dir.path() / "data";
   config.module_path = VYN_ANNEX_MODULE;
   std::filesystem::create_directories(config.site_folder);
-  testing::WriteFile(config.site_folder / "sign.html",
-                     "<vynGuestbookDB name=\"Book\" mode=\"submit\"><p>signed</p></vynGuestbookDB>");
+  testing::WriteFile(
+      config.site_folder / "sign.html",
+      "<vynGuestbookDB name=\"Book\" mode=\"submit\"><p>signed</p></vynGuestbookDB>");
   testing::WriteFile(config.site_folder / "book.html",
                      "<vynGuestbookDB name=\"Book\" mode=\"display\"></vynGuestbookDB>");
   testing::WriteFile(config.site_folder / "date.html", "<p>{vynDate format=\"%Y\"}</p>");
