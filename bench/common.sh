@@ -10,6 +10,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# CPU time (user + system, in clock ticks) used so far by the processes PIDS and their children:
+# compared before and after a run, the CPU time per request of a server, whatever else the
+# machine is doing.
+cpu_ticks() {  # PID...
+  local all=() pid
+  for pid in "$@"; do
+    all+=("$pid")
+    all+=($(cat /proc/"$pid"/task/*/children 2>/dev/null || true))
+  done
+  for pid in "${all[@]}"; do cat /proc/"$pid"/stat 2>/dev/null || true; done |
+    sed 's/.*) //' | awk '{s += $12 + $13} END {print s + 0}'
+}
+
+# Microseconds of CPU per request, from cpu_ticks before and after and the requests served.
+cpu_per_request() {  # TICKS_BEFORE TICKS_AFTER REQUESTS
+  awk -v a="$1" -v b="$2" -v n="$3" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN {if (n > 0) printf "%.0f", (b - a) / hz / n * 1e6; else print "-"}'
+}
+
 # A port on 127.0.0.1 that nothing listens on now.
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
@@ -26,7 +45,8 @@ wait_port() {
 
 # The PHP anchor of a comparison: PHP-FPM with $workers children behind nginx, as a site would run
 # it. Requests for /NAME, NAME one of ROUTES ("a|b"), run $work/php/NAME.php (copy the scripts
-# there first) with the environment variable DB_VARIABLE set to DB_FILE. Sets php_port.
+# there first) with the environment variable DB_VARIABLE set to DB_FILE. Sets php_port and
+# php_pids.
 start_php_anchor() {  # ROUTES DB_VARIABLE DB_FILE
   chmod -R a+rwX "$work"
   cat >"$work/php-fpm.conf" <<CONF
@@ -70,17 +90,19 @@ CONF
   for _ in $(seq 100); do [ -S "$work/php-fpm.sock" ] && break; sleep 0.1; done
   nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' &
   pids+=($!)
+  php_pids=("${pids[-2]}" "${pids[-1]}")  # PHP-FPM and nginx, whose children do the work
   wait_port "$php_port"
 }
 
-# The release vynhost (build-release/) on SITE and DATA with $workers page workers, no access
-# log. Sets vyn_port.
+# The release vynhost (build-release/) on SITE and DATA with $workers spare threads, no access
+# log. Sets vyn_port and vyn_pid.
 start_release_vynhost() {  # SITE DATA
   vyn_port=$(free_port)
   build-release/host/vynhost serve --site "$1" --data "$2" --listen "127.0.0.1:$vyn_port" \
     --workers "$workers" --module build-release/module/libannex.so --quiet \
     >/dev/null 2>"$work/vynhost.log" &
   pids+=($!)
+  vyn_pid=$!
   wait_port "$vyn_port"
 }
 

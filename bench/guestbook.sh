@@ -4,10 +4,11 @@
 #   display             GET of the first page
 #   submit and display  POST of a name and a message, then the first page (bench/guestbook-post.lua)
 # Both pages share one ~2 KB shell (bench/guestbook-php/shell.php). vynhost is a Release build
-# (build-release/, -O2). Prints requests/s, p50 and p99 latency and failed responses per run, and the
-# vynhost/PHP ratios.
+# (build-release/, -O2). Prints requests/s, p50 and p99 latency, CPU time per request (the server's
+# processes, all threads and children: steadier than requests/s on a busy machine) and failed
+# responses per run, and the vynhost/PHP ratios.
 #   bench/guestbook.sh [SECONDS]     (default 10 per run; measures, never gates anything)
-#   GUESTBOOK_WORKERS=N              vynhost's page workers and PHP-FPM's processes (default 8,
+#   GUESTBOOK_WORKERS=N              vynhost's spare threads and PHP-FPM's processes (default 8,
 #                                    vynhost's default)
 #   GUESTBOOK_PHP_INDEXES=per-field  gives the PHP store one index per field, as vynhost's store
 #                                    has, in place of one index on (GuestbookName, Display)
@@ -59,23 +60,29 @@ grep -q "Entries 1&ndash;20 of $entries" "$work/vyn-page.html"
 cmp "$work/vyn-page.html" "$work/php-page.html"
 echo "first page: $(wc -c <"$work/vyn-page.html") bytes, the same from both servers"
 echo "PHP store indexes: ${GUESTBOOK_PHP_INDEXES:-composite}; vynhost: one per indexed field"
-echo "$workers vynhost page workers, $workers PHP-FPM processes"
+echo "$workers vynhost spare threads, $workers PHP-FPM processes"
 
 declare -A rps
 run() {  # name server url [wrk options]
-  local out p50 p99 bad
+  local out p50 p99 bad cpu0 cpu1 cpu requests server_pids
+  if [ "$2" = vynhost ]; then server_pids=("$vyn_pid"); else server_pids=("${php_pids[@]}"); fi
   wrk -t2 -c32 -d2s "${@:4}" "$3" >/dev/null  # warm-up
+  cpu0=$(cpu_ticks "${server_pids[@]}")
   out=$(wrk -t2 -c32 -d"${seconds}s" --latency "${@:4}" "$3")
+  cpu1=$(cpu_ticks "${server_pids[@]}")
+  requests=$(awk '/requests in/ {print $1}' <<<"$out")
+  cpu=$(cpu_per_request "$cpu0" "$cpu1" "$requests")
   rps[$1 $2]=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
   p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
   bad=$(awk '/Non-2xx/ {n += $NF} /Socket errors/ {gsub(/,/, ""); n += $4 + $6 + $8 + $10}
              END {print n + 0}' <<<"$out")
-  printf '| %-18s | %-7s | %10s | %8s | %8s | %6s |\n' "$1" "$2" "${rps[$1 $2]}" "$p50" "$p99" "$bad"
+  printf '| %-18s | %-7s | %10s | %8s | %8s | %8s | %6s |\n' "$1" "$2" "${rps[$1 $2]}" "$p50" "$p99" \
+    "$cpu" "$bad"
 }
 post=(-s bench/guestbook-post.lua)
-echo "| run                | server  | requests/s |      p50 |      p99 | failed |"
-echo "|--------------------|---------|-----------:|---------:|---------:|-------:|"
+echo "| run                | server  | requests/s |      p50 |      p99 | CPU us/r | failed |"
+echo "|--------------------|---------|-----------:|---------:|---------:|---------:|-------:|"
 run display vynhost "http://127.0.0.1:$vyn_port/display.html"
 run display PHP "http://127.0.0.1:$php_port/display"
 run "submit and display" vynhost "http://127.0.0.1:$vyn_port/sign.html" "${post[@]}"

@@ -12,7 +12,7 @@
 # vynhost is a Release build (build-release/, -O2). Prints requests/s, p50 and p99 latency and
 # failed responses per run, and the vynhost/PHP ratios.
 #   bench/poll.sh [SECONDS]     (default 10 per run; measures, never gates anything)
-#   POLL_WORKERS=N              vynhost's page workers and PHP-FPM's processes (default 8,
+#   POLL_WORKERS=N              vynhost's spare threads and PHP-FPM's processes (default 8,
 #                               vynhost's default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,7 +77,7 @@ grep -q 'width="99.999999"' "$work/vyn-tally.html"
 cmp "$work/vyn-tally.html" "$work/php-tally.html"
 [ "$(vyn_votes)" = 6 ] && [ "$(php_votes)" = 6 ]
 echo "results page: $(wc -c <"$work/vyn-tally.html") bytes, the same from both servers"
-echo "$workers vynhost page workers, $workers PHP-FPM processes"
+echo "$workers vynhost spare threads, $workers PHP-FPM processes"
 
 declare -A rps wrk_out label=([vyn]=vynhost [php]=PHP)
 run() {  # name server (vyn or php) url [wrk options]

@@ -22,7 +22,7 @@
 //   cookie_http_only = true           # add HttpOnly to the module's cookies
 //   cookie_same_site = "Lax"          # add SameSite: "Strict", "Lax", "None" or "" (none)
 //   virtual_host = "www.example.org"  # VVrH; default: the request's Host
-//   workers = 8                       # page worker threads
+//   workers = 8                       # spare threads for pages that wait
 //   max_include_depth = 8
 //   error_template = "/path/error.html"
 //   [[region]]       name = "polls"  prefixes = ["/polls/"]

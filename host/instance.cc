@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/log.h"
+#include "host/mail/outbox.h"
 
 namespace host {
 
@@ -34,7 +35,9 @@ Status Instance::Create(const Config& config, std::unique_ptr<mail::Mailer> mail
     st = bridge::Module::Load(config.module_path, &in->services_, &in->module_);
     if (!st.ok()) return st;
   }
-  in->mailer_ = mailer ? std::move(mailer) : std::make_unique<mail::SmtpMailer>();
+  // Pages never wait for the mail server: its mail goes out from the outbox's own thread.
+  in->mailer_ = mailer ? std::move(mailer)
+                       : std::make_unique<mail::Outbox>(std::make_unique<mail::SmtpMailer>());
   page::ProcessorOptions options;
   options.regions = config.regions;
   options.max_include_depth = config.max_include_depth;

@@ -18,7 +18,8 @@ namespace host {
 
 class Instance {
  public:
-  // REQUIRES: PrepareFolders(config) succeeded. mailer: null for SMTP through libcurl.
+  // REQUIRES: PrepareFolders(config) succeeded. mailer: null for SMTP through libcurl, sent in
+  // the background (mail/outbox.h); a mailer given is called by the page itself.
   static Status Create(const Config& config, std::unique_ptr<mail::Mailer> mailer,
                        std::unique_ptr<Instance>* result);
   ~Instance();
@@ -26,6 +27,7 @@ class Instance {
   const page::Processor* processor() const { return processor_.get(); }
   bridge::Preferences* preferences() { return preferences_.get(); }
   const bridge::Module* module() const { return module_.get(); }
+  store::DatabaseService* database() { return database_.get(); }
 
  private:
   Instance() = default;

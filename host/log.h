@@ -4,7 +4,7 @@
 // to standard error. Paths, errno text and module log text go here, never to a page.
 //
 // Lines are written whole, one write(2) each on a file opened for appending, under a lock per
-// log: lines from worker threads never interleave. ReopenLogs() (on SIGHUP) opens the files
+// log: lines from server threads never interleave. ReopenLogs() (on SIGHUP) opens the files
 // again by name and swaps them in under the same lock, so every line lands in either the old
 // file or the new one: logrotate renames the file, signals, and loses nothing.
 //

@@ -70,7 +70,7 @@ const char kUsage[] =
     "\n"
     "serve options:\n"
     "  --listen HOST:PORT  the address to listen on (default 127.0.0.1:8080; port 0: any)\n"
-    "  --workers N         page worker threads (default 8, or the configuration's)\n"
+    "  --workers N         spare threads for pages that wait (default 8, or the configuration's)\n"
     "  --quiet             no access log\n"
     "\n"
     "render options (PAGE is a site path such as /index.html?a=1):\n"
@@ -275,7 +275,11 @@ int main(int argc, char** argv) {
   st = host::PrepareFolders(&a.config);
   if (!st.ok()) return Fail(st.message());
   std::unique_ptr<host::Instance> instance;
-  st = host::Instance::Create(a.config, nullptr, &instance);
+  // render says whether each mail reached its server, so it sends them itself; a server queues
+  // them (Instance's default).
+  std::unique_ptr<host::mail::Mailer> mailer;
+  if (a.command == "render") mailer = std::make_unique<host::mail::SmtpMailer>();
+  st = host::Instance::Create(a.config, std::move(mailer), &instance);
   if (!st.ok()) return Fail(st.message());
 
   if (a.command == "render") {

@@ -2,7 +2,7 @@
 # Installs the Debian packages a step needs, when they are missing.
 #   scripts/deps.sh build     compilers, libraries, test and fuzz tools
 #   scripts/deps.sh browser   Chromium and Node.js for the browser tests
-#   scripts/deps.sh bench     wrk, nginx and PHP-FPM for the comparison benchmarks
+#   scripts/deps.sh bench     wrk, nginx and PHP-FPM for the comparison benchmarks, perf
 #   scripts/deps.sh package   what cpack needs to build the Debian package
 set -euo pipefail
 
@@ -11,7 +11,7 @@ declare -A groups=(
            libbenchmark-dev libboost1.81-dev libboost-url1.81-dev libsqlite3-dev
            libtomlplusplus-dev libcurl4-openssl-dev libssl-dev openssl python3 clang-format-14"
   [browser]="chromium nodejs npm"
-  [bench]="wrk nginx php-fpm php-sqlite3"
+  [bench]="wrk nginx php-fpm php-sqlite3 linux-perf"
   [package]="dpkg-dev file"
 )
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "host/waiting.h"
+
 namespace host::bridge {
 
 using Clock = std::chrono::steady_clock;
@@ -76,6 +78,11 @@ std::string HostNames::Lookup(const std::string& address) {
     }).detach();
   }
   // Another visitor's lookup of the same address may be under way: wait for it too.
+  if (auto e = s.cache.find(address); e != s.cache.end() && e->second.pending) {
+    lock.unlock();  // handing the thread's connections over takes the server's lock
+    BeforeWaiting();
+    lock.lock();
+  }
   Clock::time_point deadline = now + s.options.timeout;
   bool ready = s.done.wait_until(lock, deadline, [&] {
     auto e = s.cache.find(address);

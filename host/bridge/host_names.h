@@ -8,8 +8,8 @@
 // are kept for `ttl` in a cache of at most `capacity` addresses. At most `max_pending` lookups
 // run at once: beyond that an address gets no name rather than another thread.
 //
-// Thread-safe. Lookup() blocks its caller for at most the timeout; it is called only from the
-// worker thread that runs a module page, never from a thread that serves connections.
+// Thread-safe. Lookup() blocks its caller for at most the timeout, and tells the thread it is
+// about to wait first (host/waiting.h), so a page waiting here holds up no other visitor.
 #ifndef VYN_HOST_BRIDGE_HOST_NAMES_H_
 #define VYN_HOST_BRIDGE_HOST_NAMES_H_
 

@@ -150,7 +150,7 @@ std::optional<std::string> CgiVariable(const CallState* s, std::string_view name
   auto is = [&](std::string_view n) { return EqualsIgnoreCase(name, n); };
   if (is("REMOTE_ADDR")) return r->remote_addr;
   if (is("REMOTE_HOST")) {
-    // Looked up only when a page asks, on the worker thread that runs the page.
+    // Looked up only when a page asks, on the thread that runs the page.
     if (s->services == nullptr || s->services->host_names == nullptr) return std::string();
     return s->services->host_names->Lookup(r->remote_addr);
   }

@@ -97,12 +97,12 @@ std::string SendMailTag(const std::vector<Attribute>& attrs, const std::string* 
 // may not write: the first reads visitor text, the second a site file, and a module's output may
 // copy visitor text.
 constexpr std::array<HostTag, 6> kHostTags = {{
-    {"vynGet", TagKind::kStandalone, true, true, false, &GetTag},
-    {"vynArg", TagKind::kStandalone, true, false, false, &ArgTag},
-    {"vynDate", TagKind::kStandalone, true, true, false, &DateTag},
-    {"vynTime", TagKind::kStandalone, true, true, false, &TimeTag},
-    {"vynInclude", TagKind::kStandalone, true, false, true, &IncludeTag},   // reads a file
-    {"vynSendMail", TagKind::kContainer, false, true, true, &SendMailTag},  // talks SMTP
+    {"vynGet", TagKind::kStandalone, true, true, &GetTag},
+    {"vynArg", TagKind::kStandalone, true, false, &ArgTag},
+    {"vynDate", TagKind::kStandalone, true, true, &DateTag},
+    {"vynTime", TagKind::kStandalone, true, true, &TimeTag},
+    {"vynInclude", TagKind::kStandalone, true, false, &IncludeTag},
+    {"vynSendMail", TagKind::kContainer, false, true, &SendMailTag},
 }};
 
 int HexValue(char c) {

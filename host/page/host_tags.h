@@ -2,9 +2,8 @@
 //
 // A page may hold these tags beside the module's. A row says how its tag is written (standalone
 // or container; whether it may also stand in braces inside an attribute value), whether a module
-// may write it in its output, whether running it may block (MayBlock sends such pages to the
-// worker threads), and the function that runs it. The scanner's classifiers, the processor's
-// dispatch and MayBlock all read this table; nothing else names the host tags.
+// may write it in its output, and the function that runs it. The scanner's classifiers and the
+// processor's dispatch read this table; nothing else names the host tags.
 //
 // Module output can carry what a visitor typed (a module copies stored text into it), so the tags
 // that reach visitor text or site files are never taken from it: vynArg and vynInclude have
@@ -61,7 +60,6 @@ struct HostTag {
   TagKind kind;           // kStandalone or kContainer (with a body up to its end tag)
   bool in_attributes;     // may stand braced, {name ...}, inside an attribute value
   bool in_module_output;  // expanded when a module writes it
-  bool may_block;         // running it may wait on a file or the network
   HostTagHandler handler;
 };
 

@@ -7,27 +7,26 @@ namespace host::page {
 namespace {
 
 // The rows as the rest of the host relies on them: lookups ignore case, only the two tags that
-// read visitor text or site files are kept from module output, and MayBlock's two come from here.
+// read visitor text or site files are kept from module output.
 TEST(HostTagsTest, Rows) {
   static const struct {
     const char* name;
     TagKind kind;  // kNone: not a host tag
     bool in_attributes;
     bool in_module_output;
-    bool may_block;
   } kCases[] = {
-      {"vynGet", TagKind::kStandalone, true, true, false},
-      {"VYNGET", TagKind::kStandalone, true, true, false},
-      {"vynArg", TagKind::kStandalone, true, false, false},
-      {"vyndate", TagKind::kStandalone, true, true, false},
-      {"vynTime", TagKind::kStandalone, true, true, false},
-      {"vynInclude", TagKind::kStandalone, true, false, true},
-      {"VynSendMail", TagKind::kContainer, false, true, true},
-      {"vynGetx", TagKind::kNone, false, false, false},
-      {"vynArg ", TagKind::kNone, false, false, false},
-      {"vyn", TagKind::kNone, false, false, false},
-      {"", TagKind::kNone, false, false, false},
-      {"vynAuthenticateDB", TagKind::kNone, false, false, false},  // the module's, not the host's
+      {"vynGet", TagKind::kStandalone, true, true},
+      {"VYNGET", TagKind::kStandalone, true, true},
+      {"vynArg", TagKind::kStandalone, true, false},
+      {"vyndate", TagKind::kStandalone, true, true},
+      {"vynTime", TagKind::kStandalone, true, true},
+      {"vynInclude", TagKind::kStandalone, true, false},
+      {"VynSendMail", TagKind::kContainer, false, true},
+      {"vynGetx", TagKind::kNone, false, false},
+      {"vynArg ", TagKind::kNone, false, false},
+      {"vyn", TagKind::kNone, false, false},
+      {"", TagKind::kNone, false, false},
+      {"vynAuthenticateDB", TagKind::kNone, false, false},  // the module's, not the host's
   };
   for (const auto& c : kCases) {
     const HostTag* tag = FindHostTag(c.name);
@@ -39,7 +38,6 @@ TEST(HostTagsTest, Rows) {
     EXPECT_EQ(c.kind, tag->kind) << c.name;
     EXPECT_EQ(c.in_attributes, tag->in_attributes) << c.name;
     EXPECT_EQ(c.in_module_output, tag->in_module_output) << c.name;
-    EXPECT_EQ(c.may_block, tag->may_block) << c.name;
     EXPECT_NE(nullptr, tag->handler) << c.name;
   }
   EXPECT_EQ(6u, HostTags().size()) << "a new row needs its line above";

@@ -119,19 +119,6 @@ Processor::Processor(const bridge::HostServices* services, const bridge::Module*
   for (const auto& r : options_.regions) region_names_.push_back(r.name);
 }
 
-bool Processor::MayBlock(std::string_view text) const {
-  const std::string folded = AsciiLower(text);
-  for (const HostTag& tag : HostTags()) {
-    if (tag.may_block && folded.find(AsciiLower(tag.name)) != std::string::npos) return true;
-  }
-  if (module_ != nullptr) {
-    for (const auto& tag : module_->registration().tags) {
-      if (folded.find("<" + AsciiLower(tag.name)) != std::string::npos) return true;
-    }
-  }
-  return false;
-}
-
 std::string Processor::RegionFor(std::string_view path) const {
   const Region* best = nullptr;
   size_t best_len = 0;

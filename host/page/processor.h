@@ -14,7 +14,7 @@
 // ends the page with an error page. Requests under the reserved prefix reach the module's action
 // (VAct) and the preferences page (VGPr / VSPr).
 //
-// A Processor is shared by every worker thread; it holds no per-request state and its methods
+// A Processor is shared by every server thread; it holds no per-request state and its methods
 // are thread-safe as long as the module and the services it points at are.
 #ifndef VYN_HOST_PAGE_PROCESSOR_H_
 #define VYN_HOST_PAGE_PROCESSOR_H_
@@ -73,12 +73,6 @@ class Processor {
   // Processes page text as if it were the page at request.path (tests and fuzzing).
   void ProcessPageText(const bridge::Request& request, std::string_view text,
                        bridge::Response* response) const;
-
-  // True when processing this page text may block: it names a module tag or a host tag whose row
-  // says it may block (vynSendMail talks SMTP; vynInclude reads a file that may name either).
-  // Other pages do only quick work and may be processed on a network thread instead of the
-  // worker pool.
-  bool MayBlock(std::string_view text) const;
 
   // The region of a site path.
   std::string RegionFor(std::string_view path) const;

@@ -126,24 +126,6 @@ TEST(ProcessorTest, ArgumentsAsTypedForModulesEscapedElsewhere) {
   }
 }
 
-TEST(ProcessorTest, PagesThatMayBlockGoToWorkers) {
-  ProbeHost host;
-  static const struct {
-    const char* page;
-    bool may_block;
-  } kCases[] = {
-      {"<p>{vynArg name=a} <vynDate> {vynGet name=x}</p>", false},
-      {"<PROBETAG>", true},
-      {"<probecontainer>x</probecontainer>", true},
-      {"<VYNSENDMAIL to=x>", true},
-      {"{vynInclude file=x}", true},
-      {"probeTag without a bracket", false},
-  };
-  for (const auto& c : kCases) {
-    EXPECT_EQ(c.may_block, host.processor()->MayBlock(c.page)) << c.page;
-  }
-}
-
 TEST(ProcessorTest, FormArgumentsByNameAndPositionSkipEmptyValues) {
   ProbeHost host;
   Response r = host.Render("<probeTag mode=args>",

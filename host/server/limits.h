@@ -23,7 +23,8 @@ inline constexpr std::chrono::milliseconds kHeaderReadTimeout{10'000};
 inline constexpr std::chrono::milliseconds kBodyReadTimeout{30'000};
 // Time to send a response.
 inline constexpr std::chrono::milliseconds kWriteTimeout{30'000};
-// Page workers: module calls block, so pages run on this many threads.
+// Spare threads: this many pages may wait at once (for the store's writer lock, a host-name
+// lookup) while every connection thread keeps serving its other connections.
 inline constexpr size_t kDefaultWorkers = 8;
 // Connections open at once; more are closed as soon as they are accepted.
 inline constexpr size_t kMaxConnections = 10'000;

@@ -6,7 +6,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <condition_variable>
 #include <ctime>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "host/server/content_types.h"
 #include "host/server/routing.h"
 #include "host/server/tls.h"
+#include "host/waiting.h"
 
 namespace host::server {
 
@@ -85,6 +89,28 @@ class SessionBase {
 template <class Stream>
 class Session;
 
+namespace {
+
+// What a lane's thread does when a page on it is about to wait.
+class LaneRunner final : public WaitHandler {
+ public:
+  explicit LaneRunner(std::function<bool()> hand_off) : hand_off_(std::move(hand_off)) {}
+  void BeforeWaiting() override { handed_off_ = hand_off_(); }
+  bool handed_off() const { return handed_off_; }
+
+ private:
+  std::function<bool()> hand_off_;
+  bool handed_off_ = false;
+};
+
+// The runner of the lane the calling thread serves, or null.
+thread_local LaneRunner* t_lane = nullptr;
+
+// True when the calling thread gave its lane away during the page it is running.
+bool HandedOffDuringPage() { return t_lane != nullptr && t_lane->handed_off(); }
+
+}  // namespace
+
 class Server::Impl {
  public:
   Impl(ServerOptions options, const page::Processor* processor, std::filesystem::path site)
@@ -101,7 +127,8 @@ class Server::Impl {
         acceptor_(*iocs_[0]),
         tls_acceptor_(*iocs_[0]),
         signals_(*iocs_[0]),
-        pool_(std::max<size_t>(1, options_.workers)) {
+        spares_(std::max<size_t>(1, options_.workers)),
+        free_spares_(spares_) {
     for (auto& ioc : iocs_) work_.emplace_back(asio::make_work_guard(*ioc));
   }
 
@@ -112,11 +139,14 @@ class Server::Impl {
     return policy;
   }
 
-  // One single-threaded context per network thread: a connection stays on one thread, and no
-  // lock or wake-up is shared between threads on the request path.
+  // One context (a lane) per network thread: a connection stays on its lane, and no lock or
+  // wake-up is shared between lanes on the request path. A lane is run by one thread at a time,
+  // but not always the same one (see HandOff), so the contexts are not told they have a single
+  // thread: a response posted from the thread that gave the lane away must wake the one that
+  // took it.
   static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(size_t n) {
     std::vector<std::unique_ptr<asio::io_context>> v;
-    for (size_t i = 0; i < n; ++i) v.push_back(std::make_unique<asio::io_context>(1));
+    for (size_t i = 0; i < n; ++i) v.push_back(std::make_unique<asio::io_context>());
     return v;
   }
 
@@ -179,18 +209,61 @@ class Server::Impl {
     }
     if (acceptor_.is_open()) Accept(&acceptor_, false);
     if (tls_acceptor_.is_open()) Accept(&tls_acceptor_, true);
-    std::vector<std::thread> extra;
+    std::vector<std::thread> threads;
     for (size_t i = 1; i < iocs_.size(); ++i) {
-      extra.emplace_back([this, i] { iocs_[i]->run(); });
+      threads.emplace_back([this, i] { ThreadMain(i); });
     }
-    iocs_[0]->run();
-    for (auto& t : extra) t.join();
-    pool_.join();
+    for (size_t i = 0; i < spares_; ++i) threads.emplace_back([this] { ThreadMain(kNoLane); });
+    ThreadMain(0);
+    for (auto& t : threads) t.join();
+  }
+
+  static constexpr size_t kNoLane = SIZE_MAX;
+
+  // Every server thread: runs its lane until it gives the lane away or the lane has finished,
+  // then waits as a spare for a lane whose thread waits in a page. Returns when every lane has
+  // finished.
+  void ThreadMain(size_t lane) {
+    for (;;) {
+      if (lane == kNoLane) {
+        std::unique_lock<std::mutex> lock(threads_mu_);
+        spare_cv_.wait(lock, [&] { return !orphans_.empty() || lanes_finished_ == iocs_.size(); });
+        if (orphans_.empty()) return;
+        lane = orphans_.front();
+        orphans_.pop_front();
+      }
+      bool finished = Serve(lane);
+      std::lock_guard<std::mutex> lock(threads_mu_);
+      if (finished) {
+        if (++lanes_finished_ == iocs_.size()) spare_cv_.notify_all();
+      } else {
+        ++free_spares_;  // the page that made this thread give its lane away is answered
+      }
+      lane = kNoLane;
+    }
+  }
+
+  // Runs one lane's handlers on this thread. True when the lane has finished (the server has
+  // stopped and its last connection is gone); false when this thread gave the lane away.
+  bool Serve(size_t lane);
+
+  // Called on a lane's thread by a page about to wait: a spare thread takes the lane over, so its
+  // other connections are served meanwhile. False when no spare is free: the lane then waits
+  // with the page (at most `workers` pages wait at once without holding up a lane).
+  bool HandOff(size_t lane) {
+    std::lock_guard<std::mutex> lock(threads_mu_);
+    if (free_spares_ == 0) return false;
+    --free_spares_;
+    orphans_.push_back(lane);
+    spare_cv_.notify_one();
+    return true;
   }
 
   void Stop() {
+    // Set at once, not on the acceptor's lane, which may be busy with a long page: an answer
+    // finished from now on already says the connection closes.
+    if (stopping_.exchange(true)) return;
     asio::post(acceptor_.get_executor(), [this] {
-      if (stopping_.exchange(true)) return;
       beast::error_code ec;
       acceptor_.close(ec);
       tls_acceptor_.close(ec);
@@ -218,7 +291,12 @@ class Server::Impl {
   tcp::acceptor acceptor_;      // plain HTTP
   tcp::acceptor tls_acceptor_;  // HTTPS
   asio::signal_set signals_;
-  asio::thread_pool pool_;
+  const size_t spares_;  // threads that take over a lane whose thread waits in a page
+  std::mutex threads_mu_;
+  std::condition_variable spare_cv_;
+  std::deque<size_t> orphans_;  // lanes handed off and not yet taken
+  size_t free_spares_;          // spare threads serving no lane and promised to none
+  size_t lanes_finished_ = 0;
   uint16_t port_ = 0;
   uint16_t https_port_ = 0;
   std::atomic<bool> stopping_{false};
@@ -356,44 +434,36 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     switch (route.kind) {
       case RouteKind::kReply: return SendReply(route.reply);
       case RouteKind::kStaticFile: return SendFile(route.fd, route.size, page.path);
-      case RouteKind::kHostPage: return RunOnWorker(std::move(page), std::nullopt);
-      case RouteKind::kPage: break;
+      case RouteKind::kHostPage: return RunPage(page, nullptr);
+      case RouteKind::kPage: return RunPage(page, &route.text);
     }
-    if (server_->processor_->MayBlock(route.text)) {
-      return RunOnWorker(std::move(page), std::move(route.text));
-    }
-    // Host tags only: quick work, done here rather than handed to a worker and back.
-    bridge::Response response;
-    try {
-      server_->processor_->ProcessPageText(page, route.text, &response);
-    } catch (const std::exception& e) {
-      LogError(std::string("page failed: ") + e.what());
-      return SendSimple(500, false);
-    }
-    SendPage(std::move(response));
   }
 
-  // Pages that may call the module (and the host's own pages) run on the worker pool: a module
-  // call may block. text: the page already read, or none for the host's own pages.
-  void RunOnWorker(bridge::Request page, std::optional<std::string> text) {
-    auto self = this->shared_from_this();
-    asio::post(server_->pool_, [self, page = std::move(page), text = std::move(text)]() {
-      bridge::Response response;
-      try {
-        if (text) {
-          self->server_->processor_->ProcessPageText(page, *text, &response);
-        } else {
-          self->server_->processor_->Handle(page, &response);
-        }
-      } catch (const std::exception& e) {
-        LogError(std::string("page failed: ") + e.what());
-        response = bridge::Response();
-        page::SimplePage(&response, 500, "The page could not be processed.");
+  // Pages run here, on the connection's thread: a page is answered without crossing threads.
+  // A page that has to wait gives this thread's other connections to a spare thread first
+  // (host/waiting.h); its answer then goes back to the thread that serves the connection now.
+  // text: the page already read, or null for the host's own pages.
+  void RunPage(const bridge::Request& page, const std::string* text) {
+    bridge::Response response;
+    try {
+      if (text != nullptr) {
+        server_->processor_->ProcessPageText(page, *text, &response);
+      } else {
+        server_->processor_->Handle(page, &response);
       }
-      asio::post(self->executor(), [self, response = std::move(response)]() mutable {
-        self->SendPage(std::move(response));
-      });
-    });
+    } catch (const std::exception& e) {
+      LogError(std::string("page failed: ") + e.what());
+      response = bridge::Response();
+      page::SimplePage(&response, 500, "The page could not be processed.");
+    }
+    if (HandedOffDuringPage()) {
+      asio::post(executor(),
+                 [self = this->shared_from_this(), response = std::move(response)]() mutable {
+                   self->SendPage(std::move(response));
+                 });
+      return;
+    }
+    SendPage(std::move(response));
   }
 
   void SendPage(bridge::Response r) {
@@ -557,6 +627,20 @@ void Server::Impl::Accept(tcp::acceptor* acceptor, bool tls) {
     }
     if (!stopping_) Accept(acceptor, tls);
   });
+}
+
+bool Server::Impl::Serve(size_t lane) {
+  asio::io_context& ioc = *iocs_[lane];
+  LaneRunner runner([this, lane] { return HandOff(lane); });
+  for (;;) {
+    t_lane = &runner;
+    t_wait_handler = &runner;
+    size_t ran = ioc.run_one();
+    t_wait_handler = nullptr;
+    t_lane = nullptr;
+    if (runner.handed_off()) return false;
+    if (ran == 0) return true;
+  }
 }
 
 void Server::Impl::Register(SessionBase* s, std::weak_ptr<SessionBase> w) {

@@ -1,15 +1,19 @@
 // The HTTP/1.1 server (plain, TLS, or both): accepts connections, reads requests within the
-// limits, serves static files directly and hands pages to a fixed pool of worker threads (module
-// calls block), then writes the response and keeps the connection for the next request when
-// the client allows.
+// limits, serves static files and runs pages, then writes the response and keeps the connection
+// for the next request when the client allows.
 //
 // Connection code only reads, calls and writes; what a request means is decided by the request
 // builder, the router and the page processor, none of which sees a socket. One access-log line
 // is written per request.
 //
-// Threading: Run() drives the network on the calling thread (plus io_threads - 1 more); pages
-// run on the worker pool. Stop() may be called from any thread or a signal handler's strand: the
-// listener closes, idle connections close, requests in flight finish, then Run() returns.
+// Threading: each connection belongs to one of io_threads lanes, and a lane is run by one thread
+// at a time: Run()'s calling thread and io_threads - 1 more start on them. A page runs on its
+// connection's thread, so a page whose tags only compute and read the local store crosses no
+// thread. A page about to wait (the store's writer lock, a host-name lookup; host/waiting.h)
+// first gives its lane to one of `workers` spare threads, so the lane's other connections go on
+// being served, and becomes a spare itself once its answer is handed back. Stop() may be called
+// from any thread or a signal handler's strand: the listener closes, idle connections close,
+// requests in flight finish, then Run() returns.
 #ifndef VYN_HOST_SERVER_SERVER_H_
 #define VYN_HOST_SERVER_SERVER_H_
 
@@ -38,9 +42,9 @@ struct ServerOptions {
   uint16_t https_port = 0;                // 0: any free port (see Server::https_port())
   std::filesystem::path tls_certificate;  // PEM chain, server certificate first
   std::filesystem::path tls_key;          // PEM, without passphrase
-  bool redirect_to_https = false;  // plain HTTP answers every request with a redirect to HTTPS
-  size_t workers = kDefaultWorkers;
-  size_t io_threads = 0;  // 0: one per processor
+  bool redirect_to_https = false;    // plain HTTP answers every request with a redirect to HTTPS
+  size_t workers = kDefaultWorkers;  // spare threads for lanes whose thread waits in a page
+  size_t io_threads = 0;             // 0: one per processor
   std::chrono::milliseconds header_timeout = kHeaderReadTimeout;
   RequestPolicy request;  // trusted proxies and origins, value size limit
   CookiePolicy cookies;   // attributes added to the module's cookies

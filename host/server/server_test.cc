@@ -444,5 +444,65 @@ TEST_F(HttpTest, StopFinishesRequestsInFlight) {
   server_.reset();
 }
 
+// A page that waits for the store's writer lock holds up nobody else: its thread hands the other
+// connections of its lane to a spare thread before it waits. The test holds the lock with a
+// session of its own while a guest book entry is signed, and every other request must be
+// answered meanwhile; without the hand-off they would wait on the signing page's thread until
+// its lock wait gave up, and the entry would be refused.
+TEST(WaitingPageTest, APageWaitingForTheWriterLockHoldsUpNoOtherVisitor) {
+  testing::TempDir dir;
+  Config config;
+  config.site_folder = dir.path() / "site";
+  config.data_folder = dir.path() / "data";
+  config.module_path = VYN_ANNEX_MODULE;
+  std::filesystem::create_directories(config.site_folder);
+  testing::WriteFile(
+      config.site_folder / "sign.html",
+      "<vynGuestbookDB name=\"Book\" mode=\"submit\"><p>signed</p></vynGuestbookDB>");
+  testing::WriteFile(config.site_folder / "book.html",
+                     "<vynGuestbookDB name=\"Book\" mode=\"display\"></vynGuestbookDB>");
+  testing::WriteFile(config.site_folder / "date.html", "<p>{vynDate format=\"%Y\"}</p>");
+  testing::WriteFile(config.site_folder / "style.css", "body{}");
+  ASSERT_TRUE(PrepareFolders(&config).ok());
+  std::unique_ptr<Instance> instance;
+  ASSERT_TRUE(Instance::Create(config, nullptr, &instance).ok());
+  ServerOptions options;
+  options.port = 0;
+  options.io_threads = 2;
+  options.workers = 1;
+  options.access_log = false;
+  Server server(options, instance->processor(), config.site_folder);
+  ASSERT_TRUE(server.Listen().ok());
+  std::thread runner([&] { server.Run(); });
+
+  // Creating a database is a write: the session holds the writer lock until it ends.
+  std::unique_ptr<store::Databases> holder = instance->database()->NewDatabases();
+  uint32_t handle = 0;
+  ASSERT_TRUE(holder->Start("").ok());
+  ASSERT_TRUE(holder->Open("Held", &handle).ok());
+
+  Client signer(server.port());
+  signer.Send(Get("/sign.html"));
+  // Connections go to the lanes in turn, so these share the signer's lane as well as the other.
+  std::vector<std::unique_ptr<Client>> others;
+  for (int i = 0; i < 3; ++i) others.push_back(std::make_unique<Client>(server.port()));
+  for (int round = 0; round < 3; ++round) {
+    for (auto& c : others) {
+      Reply file = c->Exchange(Get("/style.css"));
+      EXPECT_EQ("body{}", file.body) << "round " << round;
+      Reply page = c->Exchange(Get("/date.html"));
+      EXPECT_EQ(200, page.status) << "round " << round;
+    }
+  }
+  ASSERT_TRUE(holder->End().ok());  // the lock is free: the signer goes on
+  Reply signed_page = signer.Read();
+  EXPECT_EQ(200, signed_page.status) << signed_page.body;
+  Reply book = others[0]->Exchange(Get("/book.html"));
+  EXPECT_NE(std::string::npos, book.body.find("<p>signed</p>")) << book.body;
+
+  server.Stop();
+  runner.join();
+}
+
 }  // namespace
 }  // namespace host::server

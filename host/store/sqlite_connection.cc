@@ -1,5 +1,7 @@
 #include "host/store/detail/sqlite_connection.h"
 
+#include "host/waiting.h"
+
 namespace host::store::detail {
 namespace {
 
@@ -156,6 +158,11 @@ void Connection::DropCache() {
 bool TicketLock::TryLockFor(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
   uint64_t ticket = next_++;
+  if (serving_ != ticket) {
+    lock.unlock();  // a page's thread hands its other connections over before it waits
+    BeforeWaiting();
+    lock.lock();
+  }
   if (turn_.wait_for(lock, timeout, [&] { return serving_ == ticket; })) return true;
   abandoned_.insert(ticket);
   return false;
