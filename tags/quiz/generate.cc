@@ -12,6 +12,7 @@
 #include "foundation/random.h"
 #include "module/database.h"
 #include "module/html.h"
+#include "tags/quiz/console_html.h"
 #include "tags/quiz/quiz_internal.h"
 
 namespace tags::quiz {
@@ -20,14 +21,9 @@ namespace {
 using module::HtmlText;
 using module::SearchExpression;
 
-const VYNIdentifier kQuizNameArgument("vynQuiz_QuizName");
-const VYNIdentifier kQuestionCountArgument("vynQuiz_QuestionCount");
-const VYNIdentifier kPointValueArgument("vynQuiz_PointValue");
-const VYNIdentifier kCategoryArgument("vynQuiz_Category");
-const VYNIdentifier kMinimumDifficultyArgument("vynQuiz_MinimumDifficulty");
-const VYNIdentifier kMaximumDifficultyArgument("vynQuiz_MaximumDifficulty");
-
-const char kErrorMessageVariable[] = "vynQuiz_ErrorMessage";
+const char kQuestionCountArgument[] = "vynQuiz_QuestionCount";
+const char kMinimumDifficultyArgument[] = "vynQuiz_MinimumDifficulty";
+const char kMaximumDifficultyArgument[] = "vynQuiz_MaximumDifficulty";
 
 // A maximum difficulty that reads as 0 ("Ignore", empty) stands for no upper bound.
 constexpr int32_t kNoMaximumDifficulty = 11;
@@ -35,7 +31,7 @@ constexpr int32_t kNoMaximumDifficulty = 11;
 // The quiz name of the request. A form posts an empty box as an empty name; a quiz of that name
 // could be neither listed nor deleted, so it counts as no name.
 bool ReadQuizName(const Console& console, VYNString* name) {
-  return console.host.FormArgument(kQuizNameArgument, 0, name) && !name->IsEmpty();
+  return Required(console, kQuizNameArgument, name);
 }
 
 // A number typed into the form: its leading decimal value, truncated, held within 32 bits so
@@ -46,15 +42,6 @@ int32_t TruncatedNumber(const VYNString& text) {
   if (value <= INT32_MIN) return INT32_MIN;
   if (value >= INT32_MAX) return INT32_MAX;
   return static_cast<int32_t>(value);
-}
-
-// QuizName='name' AND Username='owner' AND Type='2'.
-SearchExpression QuizSearch(const Console& console, const VYNString& name) {
-  SearchExpression e;
-  e.Equals(kQuizNameField, name)
-      .Equals(kUsernameField, console.owner)
-      .Equals(kTypeField, VYNString::FromInteger(kCompositeQuiz));
-  return e;
 }
 
 // What one generation run draws from and adds.
@@ -74,8 +61,8 @@ VYNCode PrepareDraws(Console& console, Request* request, bool* ready) {
   VYNString count_text;
   VYNString point_text;
   if (!ReadQuizName(console, &request->quiz) ||
-      !host.FormArgument(kQuestionCountArgument, 0, &count_text) ||
-      !host.FormArgument(kPointValueArgument, 0, &point_text)) {
+      !host.FormArgument(VYNIdentifier(kQuestionCountArgument), 0, &count_text) ||
+      !host.FormArgument(VYNIdentifier(kPointValueArgument), 0, &point_text)) {
     return VYN_OK;
   }
   request->count = TruncatedNumber(count_text);
@@ -83,9 +70,10 @@ VYNCode PrepareDraws(Console& console, Request* request, bool* ready) {
   // Nothing to draw; drawing would also take a remainder by a count of 0 when nothing matches.
   if (request->count <= 0) return VYN_OK;
 
-  const VYNString category = host.FormArgument(kCategoryArgument, 0, "");
-  const int32_t minimum = TruncatedNumber(host.FormArgument(kMinimumDifficultyArgument, 0, "0"));
-  int32_t maximum = TruncatedNumber(host.FormArgument(kMaximumDifficultyArgument, 0, "11"));
+  const VYNString category = Posted(console, kCategoryArgument);
+  // Absent bounds read as 0: no lower bound, and (below) no upper bound.
+  const int32_t minimum = TruncatedNumber(Posted(console, kMinimumDifficultyArgument));
+  int32_t maximum = TruncatedNumber(Posted(console, kMaximumDifficultyArgument));
   if (maximum == 0) maximum = kNoMaximumDifficulty;
 
   SearchExpression e;
@@ -183,48 +171,11 @@ VYNCode DrawQuestions(Console& console, const Request& request, uint32_t first_n
   return VYN_OK;
 }
 
-// The owner's category names, each once (names differing only in case are one), in the order of
-// their lower-case forms.
-std::vector<VYNString> CategoryNames(Console& console) {
-  struct Entry {
-    VYNString lower;
-    VYNString name;
-  };
-  std::vector<Entry> entries;
-  SearchExpression e;
-  e.Equals(kUsernameField, console.owner).FlagEquals(kDefinitionRecordField, true);
-  const module::DatabaseHost& db = console.db;
-  db.ClearSearch(console.bank);
-  if (db.Search(console.bank, e.Text()) == VYN_OK) {
-    for (VYNCode m = db.MoveFirst(console.bank); m == VYN_OK; m = db.MoveNext(console.bank)) {
-      Entry entry{VYNString(), db.GetText(console.bank, kCategoryField)};
-      if (entry.name.IsEmpty()) continue;
-      entry.lower = entry.name;
-      entry.lower.ToLower();
-      auto at = std::lower_bound(entries.begin(), entries.end(), entry.lower,
-                                 [](const Entry& x, const VYNString& lower) {
-                                   return x.lower.Compare(lower) == VYNString::kLess;
-                                 });
-      if (at != entries.end() && at->lower.Compare(entry.lower) == VYNString::kEqual) continue;
-      entries.insert(at, std::move(entry));
-    }
-  }
-  std::vector<VYNString> names;
-  names.reserve(entries.size());
-  for (Entry& entry : entries) names.push_back(std::move(entry.name));
-  return names;
-}
-
 // One labelled field row and the spacer row after it.
 void FieldRow(const char* label, const VYNString& control, VYNString* out) {
   out->Append(VYNString("\r\n<tr><td align=\"right\" width=\"264\">") + label +
               "</td><td align=\"left\" width=\"264\">" + control + "</td></tr>");
   out->Append("\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>");
-}
-
-VYNString TextInput(const char* name, const char* value) {
-  return VYNString("<input type=\"text\" name=\"") + name + "\" value=\"" + value +
-         "\" size=\"3\" maxlength=\"3\">";
 }
 
 VYNString Option(const VYNString& value, const VYNString& label) {
@@ -248,7 +199,7 @@ VYNCode CreateCompositeQuiz(Console& console) {
   const module::DatabaseHost& db = console.db;
   module::DatabaseHandle* storage = console.storage;
   db.ClearSearch(storage);
-  VYNCode r = db.Search(storage, QuizSearch(console, name).Text());
+  VYNCode r = db.Search(storage, QuizRecords(console, name, kCompositeQuiz).Text());
   if (r != VYN_OK) return r;
   if (db.MoveFirst(storage) == VYN_OK) return VYN_OK;  // the quiz exists
 
@@ -269,21 +220,7 @@ VYNCode CreateCompositeQuiz(Console& console) {
 VYNCode DeleteCompositeQuiz(Console& console) {
   VYNString name;
   if (!ReadQuizName(console, &name)) return VYN_OK;
-  const module::DatabaseHost& db = console.db;
-  module::DatabaseHandle* storage = console.storage;
-  db.ClearSearch(storage);
-  VYNCode r = db.Search(storage, QuizSearch(console, name).Text());
-  if (r != VYN_OK) return r;
-  // The identities are gathered first, so that no cursor has to walk on past a deleted record.
-  std::vector<int32_t> ids;
-  for (VYNCode m = db.MoveFirst(storage); m == VYN_OK; m = db.MoveNext(storage)) {
-    ids.push_back(db.GetSigned(storage, kRecordIdField));
-  }
-  for (int32_t id : ids) {
-    r = db.DeleteRecord(storage, id);
-    if (r != VYN_OK) return r;
-  }
-  return VYN_OK;
+  return DeleteFound(console, console.storage, QuizRecords(console, name, kCompositeQuiz));
 }
 
 VYNCode Generate(Console& console) {
@@ -310,23 +247,26 @@ VYNCode Populate(Console& console) {
 void GenerationFormPage(Console& console) {
   VYNString name;
   if (!ReadQuizName(console, &name)) return;
-  const std::vector<VYNString> categories = CategoryNames(console);
+  SearchExpression definitions;
+  definitions.Equals(kUsernameField, console.owner).FlagEquals(kDefinitionRecordField, true);
+  const std::vector<VYNString> categories =
+      SortedNames(console, console.bank, definitions, kCategoryField);
 
   VYNString* out = console.output;
   out->Append("\r\n<center>\r\n<form method=\"post\">" +
-              module::HiddenInput("vynQuiz_QuizName", name) +
+              module::HiddenInput(kQuizNameArgument, name) +
               "\r\n<table bgcolor=\"#ffffff\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\" "
-              "width=\"528\">\r\n<tr><th bgcolor=\"#999999\" colspan=\"2\">&quot;" +
-              HtmlText(name) + "&quot; Composite Quiz</th></tr>");
+              "width=\"528\">\r\n<tr><th bgcolor=\"#999999\" colspan=\"2\">" +
+              QuotedName(name) + " Composite Quiz</th></tr>");
   out->Append("\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>");
-  FieldRow("Question Count:&nbsp;", TextInput("vynQuiz_QuestionCount", "20"), out);
-  FieldRow("Question Point Value:&nbsp;", TextInput("vynQuiz_PointValue", "5"), out);
-  VYNString select = "<select name=\"vynQuiz_Category\">" + Option("", "All");
+  FieldRow("Question Count:&nbsp;", TextInput(kQuestionCountArgument, 3, 3, "20"), out);
+  FieldRow("Question Point Value:&nbsp;", TextInput(kPointValueArgument, 3, 3, "5"), out);
+  VYNString select = VYNString("<select name=\"") + kCategoryArgument + "\">" + Option("", "All");
   for (const VYNString& category : categories) select.Append(Option(category, category));
   select.Append("</select>");
   FieldRow("Category:&nbsp;", select, out);
-  FieldRow("Minimum Difficulty:&nbsp;", DifficultySelect("vynQuiz_MinimumDifficulty"), out);
-  FieldRow("Maximum Difficulty:&nbsp;", DifficultySelect("vynQuiz_MaximumDifficulty"), out);
+  FieldRow("Minimum Difficulty:&nbsp;", DifficultySelect(kMinimumDifficultyArgument), out);
+  FieldRow("Maximum Difficulty:&nbsp;", DifficultySelect(kMaximumDifficultyArgument), out);
   out->Append(
       "\r\n<tr><td colspan=\"2\" align=\"center\"><font size=\"-1\" color=\"#ff0000\">*Note:  If "
       "you generate a quiz over an existing quiz, the existing quiz will be deleted.</font>"

@@ -238,11 +238,11 @@ TEST_F(QuizGeneratePageTest, GenerationFormIsExact) {
       "&quot; Composite Quiz</th></tr>"
       "\r\n<tr><td colspan=\"2\">&nbsp;</td></tr>" +
           row_start + "Question Count:&nbsp;" + cell +
-          "<input type=\"text\" name=\"vynQuiz_QuestionCount\" value=\"20\" size=\"3\" "
-          "maxlength=\"3\">" +
+          "<input type=\"text\" name=\"vynQuiz_QuestionCount\" size=\"3\" maxlength=\"3\" "
+          "value=\"20\">" +
           spacer + row_start + "Question Point Value:&nbsp;" + cell +
-          "<input type=\"text\" name=\"vynQuiz_PointValue\" value=\"5\" size=\"3\" "
-          "maxlength=\"3\">" +
+          "<input type=\"text\" name=\"vynQuiz_PointValue\" size=\"3\" maxlength=\"3\" "
+          "value=\"5\">" +
           spacer + row_start + "Category:&nbsp;" + cell +
           "<select name=\"vynQuiz_Category\"><option value=\"\">All</option>"
           "<option value=\"&lt;i&gt;&quot;&#123;x&#125;&quot;&amp;&#39;\">"
