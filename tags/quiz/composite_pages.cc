@@ -177,7 +177,7 @@ VYNCode UpdateCompositeQuestion(Console& console) {
   VYNCode r = db.Search(storage, QuizQuestion(console, quiz, key).Text());
   if (r != VYN_OK || db.MoveFirst(storage) != VYN_OK) return r;
   r = db.SetText(storage, kQuestionNumberField, DecimalText(number));
-  if (r == VYN_OK) r = db.SetText(storage, kPointValueField, DecimalText(points));
+  if (r == VYN_OK) r = db.SetText(storage, kPointValueField, points);
   if (r == VYN_OK) r = db.UpdateRecord(storage);
   return r;
 }
@@ -327,13 +327,14 @@ VYNCode AddDatabankQuestion(Console& console) {
   VYNString quiz;
   VYNString key;
   VYNString number;
-  VYNString points;
   if (!Required(console, kQuizNameArgument, &quiz) ||
       !Required(console, kQuestionIdArgument, &key) ||
-      !Required(console, kQuestionNumberArgument, &number) ||
-      !Required(console, kPointValueArgument, &points)) {
+      !Required(console, kQuestionNumberArgument, &number)) {
     return VYN_OK;
   }
+  // The view presets the points to the quiz's last question's, and a new quiz has none: an empty
+  // box would otherwise make "Add To Quiz" do nothing at all for a quiz's first question.
+  const VYNString points = DecimalText(Posted(console, kPointValueArgument));
   const module::DatabaseHost& db = console.db;
   module::DatabaseHandle* bank = console.bank;
   module::DatabaseHandle* storage = console.storage;
@@ -347,7 +348,7 @@ VYNCode AddDatabankQuestion(Console& console) {
   if (r == VYN_OK) r = db.SetText(storage, kQuizNameField, quiz);
   if (r == VYN_OK) r = db.SetText(storage, kUsernameField, console.owner);
   if (r == VYN_OK) r = db.SetText(storage, kQuestionNumberField, DecimalText(number));
-  if (r == VYN_OK) r = db.SetText(storage, kPointValueField, DecimalText(points));
+  if (r == VYN_OK) r = db.SetText(storage, kPointValueField, points);
   if (r == VYN_OK) r = db.SetText(storage, kQuestionIdField, key);
   for (const char* field : {kQuestionField, kAnswerListField, kAnswerField, kImageLocationField}) {
     if (r == VYN_OK) r = db.SetText(storage, field, db.GetText(bank, field));

@@ -65,8 +65,8 @@ TEST_F(CompositePageTest, AddingQuestionsFromTheDatabank) {
     const char* points;
     const char* add_points;
   } kSteps[] = {
-      {1, "1", "", "5"},
-      {0, "2", "5", "2.5"},
+      {1, "1", "", ""},  // a new quiz has no points to preset: the empty box adds 0 points
+      {0, "2", "0", "2.5"},
       {1, "3", "2.5", "5"},  // already in the quiz: not added twice
   };
   for (const auto& s : kSteps) {
@@ -90,6 +90,9 @@ TEST_F(CompositePageTest, AddingQuestionsFromTheDatabank) {
   Response editor = Editor("Final");
   EXPECT_EQ(std::vector<std::string>({ids[1], ids[0]}),
             HiddenValues(editor.body, "vynQuiz_QuestionID"));
+  EXPECT_TRUE(
+      Contains(editor.body, "name=\"vynQuiz_PointValue\" size=\"3\" maxlength=\"4\" value=\"0\""))
+      << editor.body;
   // The count is the page variable, shown where the console wrote the host's vynGet tag.
   ASSERT_NE(nullptr, editor.PageVariable("vynQuiz_ResultCount"));
   EXPECT_EQ("2", *editor.PageVariable("vynQuiz_ResultCount"));
@@ -109,7 +112,7 @@ TEST_F(CompositePageTest, AddingQuestionsFromTheDatabank) {
         "<b>Correct Answer:</b></td><td bgcolor=\"#ffffff\" colspan=\"3\">tit</td>",
         "<b>Difficulty:</b></td><td bgcolor=\"#ffffff\" colspan=\"3\">5</td>",
         "<b>Question Number:</b></td><td bgcolor=\"#ffffff\" colspan=\"3\">1</td>",
-        "<b>Point Value:</b></td><td bgcolor=\"#ffffff\" colspan=\"3\">5</td>", "value=\"Accept\"",
+        "<b>Point Value:</b></td><td bgcolor=\"#ffffff\" colspan=\"3\">0</td>", "value=\"Accept\"",
         "value=\"Delete\""}) {
     EXPECT_TRUE(Contains(question, part)) << part << "\n" << question;
   }
