@@ -476,7 +476,8 @@ TEST(WaitingPageTest, APageWaitingForTheWriterLockHoldsUpNoOtherVisitor) {
   std::thread runner([&] { server.Run(); });
 
   // Creating a database is a write: the session holds the writer lock until it ends.
-  std::unique_ptr<store::Databases> holder = instance->database()->NewDatabases(store::SessionKind::kWrite);
+  std::unique_ptr<store::Databases> holder =
+      instance->database()->NewDatabases(store::SessionKind::kWrite);
   uint32_t handle = 0;
   ASSERT_TRUE(holder->Start("").ok());
   ASSERT_TRUE(holder->Open("Held", &handle).ok());
