@@ -20,7 +20,9 @@ const TagRow kTags[] = {
 };
 
 const TagTable kTable = {
-    kTags, static_cast<uint32_t>(std::size(kTags)), {"Quiz", nullptr},  // the printable grades
+    kTags,
+    static_cast<uint32_t>(std::size(kTags)),
+    {"Quiz", &tags::quiz::HandleQuizAction},  // the printable grades
 };
 
 }  // namespace

@@ -13,6 +13,8 @@ struct ActionRow {
   bool storage;  // opens the quiz storage
   DataStep step;
   Page page;
+  // Shown instead of page when the step answers VMRV ("ask again"); the result is then 0.
+  Page page_when_asked_again = nullptr;
 };
 
 // clang-format off
@@ -52,6 +54,13 @@ const ActionRow kActions[] = {
     {kActionDatabankBrowser,            true,  false, nullptr,                 &DatabankBrowserPage},
     {kActionDatabankQuestionView,       true,  true,  nullptr,                 &DatabankQuestionViewPage},
     {kActionAddDatabankQuestion,        true,  true,  &AddDatabankQuestion,    &DatabankBrowserPage},
+    {kActionPrintForm,                  false, true,  nullptr,                 &PrintFormPage},
+    {kActionPrintQuiz,                  false, true,  &PrintQuiz,              &CompositeQuizListPage},
+    {kActionGradeList,                  false, true,  nullptr,                 &GradeListPage},
+    {kActionGradesPage,                 false, true,  nullptr,                 &GradesPage},
+    {kActionExportForm,                 false, true,  nullptr,                 &ExportFormPage},
+    {kActionExportGrades,               false, true,  &ExportGrades,           &GradeListPage,
+     &ExportFormPage},
 };
 // clang-format on
 
@@ -154,6 +163,10 @@ VYNCode RunConsole(const module::Host& host, module::DatabaseCycle* cycle, const
 
   Console console{host, cycle->db(), owner, DisplayLimit(host), bank, storage, output};
   const VYNCode result = action.step != nullptr ? action.step(console) : VYN_OK;
+  if (result == VYN_VMRV && action.page_when_asked_again != nullptr) {
+    action.page_when_asked_again(console);
+    return VYN_OK;
+  }
   action.page(console);
   return result;
 }

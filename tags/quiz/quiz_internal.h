@@ -188,6 +188,20 @@ void GenerationFormPage(Console& console);
 VYNCode Generate(Console& console);  // delete, create, then draw numbering from 1
 VYNCode Populate(Console& console);  // draw, numbering after the quiz's questions
 
+// ---- printing (print.cc)
+void PrintFormPage(Console& console);
+VYNCode PrintQuiz(Console& console);
+// Writes text to the file the host's path service approves for name: VNAu when it refuses, VUnk
+// after reporting a file error, else 0. Printing and the grade export both write through it.
+VYNCode WriteQuizFile(Console& console, const VYNString& name, const VYNString& text);
+
+// ---- grades (grades.cc)
+void GradeListPage(Console& console);
+void GradesPage(Console& console);
+void ExportFormPage(Console& console);
+// Returns VMRV when no file name was given: the console then shows the export form again.
+VYNCode ExportGrades(Console& console);
+
 // ---- grading (grading.cc)
 VYNCode GradeQuiz(const module::Host& host, module::DatabaseCycle* cycle, const VYNString& owner,
                   bool custom, VYNString* output);
