@@ -6,6 +6,5 @@ namespace tags::quiz {
 
 void PrintFormPage(Console&) {}
 VYNCode PrintQuiz(Console&) { return VYN_OK; }
-VYNCode WriteQuizFile(Console&, const VYNString&, const VYNString&) { return VYN_OK; }
 
 }  // namespace tags::quiz
