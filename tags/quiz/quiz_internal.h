@@ -206,6 +206,18 @@ VYNCode ExportGrades(Console& console);
 VYNCode GradeQuiz(const module::Host& host, module::DatabaseCycle* cycle, const VYNString& owner,
                   bool custom, VYNString* output);
 
+// How long an attempt took, as a grade record keeps it.
+struct AttemptTime {
+  VYNString elapsed;  // hours:minutes:seconds, two digits at least each
+  bool timed_out = false;
+};
+// The attempt from start to end: dates are month/day/year, times and the limit hours:minutes:
+// seconds. Days between differing dates count 24 hours each; an empty start date is the end's
+// day. An end before the start is "00:00:00" and timed out.
+AttemptTime MeasureAttempt(const VYNString& start_date, const VYNString& start_time,
+                           const VYNString& end_date, const VYNString& end_time,
+                           const VYNString& time_limit);
+
 }  // namespace tags::quiz
 
 #endif  // VYN_TAGS_QUIZ_QUIZ_INTERNAL_H_
