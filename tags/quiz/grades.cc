@@ -212,8 +212,8 @@ void NeverPrintedPage(const VYNString& quiz, const char* text, VYNString* out) {
 // ---- the printable page's link
 
 // Escapes text for a query value: UrlEscape with the separators, then every control byte and
-// every byte from 127 up, which it leaves alone (the Base64 of a long credential holds CR LF,
-// and a browser drops line breaks from a URL).
+// every byte from 127 up, which UrlEscape leaves as they are. The Base64 of a long credential
+// holds CR LF, and a browser drops line breaks from a URL.
 VYNString QueryValue(const VYNString& text) {
   VYNString escaped = text;
   escaped.UrlEscape(true);
