@@ -42,33 +42,25 @@ const char kSecondsArgument[] = "vynQuiz_TimeLimitSeconds";
 const char kNoTimeLimit[] = "00:00:00";
 
 // The grade database's own fields; grading and the grades pages read them by these names.
+using module::FieldDefinition;
 constexpr uint32_t kIndexed = VYN_FIELD_INDEXED;
-const module::FieldDefinition kLastNameField = {
-    "Last Name", VYN_FIELD_DESCRIPTOR(kIndexed, VYN_FIELD_TEXT, 50)};
-const module::FieldDefinition kFirstNameField = {
-    "First Name", VYN_FIELD_DESCRIPTOR(kIndexed, VYN_FIELD_TEXT, 50)};
-const module::FieldDefinition kIdField = {
-    "ID", VYN_FIELD_DESCRIPTOR(kIndexed | VYN_FIELD_UNIQUE, VYN_FIELD_TEXT, 50)};
-const module::FieldDefinition kGradeField = {
-    "Grade", VYN_FIELD_DESCRIPTOR(kIndexed, VYN_FIELD_DECIMAL, 4)};
-const module::FieldDefinition kStartDateField = {
-    "Start Date", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0)};
-const module::FieldDefinition kStartTimeField = {
-    "Start Time", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0)};
-const module::FieldDefinition kEndDateField = {
-    "End Date", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0)};
-const module::FieldDefinition kEndTimeField = {
-    "End Time", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0)};
-const module::FieldDefinition kTimeLimitField = {
-    "Time Limit", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0)};
-const module::FieldDefinition kElapsedTimeField = {
-    "Elapsed Time", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0)};
-const module::FieldDefinition kTimedOutField = {
-    "Timed Out", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_BOOLEAN, 0)};
-const module::FieldDefinition kIsKeyField = {
-    "IsKey", VYN_FIELD_DESCRIPTOR(kIndexed, VYN_FIELD_BOOLEAN, 0)};
-// One per question, named by its key: the student's answer.
-constexpr uint32_t kAnswerFieldDescriptor = VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0);
+constexpr uint32_t kUnique = VYN_FIELD_INDEXED | VYN_FIELD_UNIQUE;
+constexpr uint32_t kLongText = VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_LONG_TEXT, 0);
+const FieldDefinition kLastNameField = {"Last Name",
+                                        VYN_FIELD_DESCRIPTOR(kIndexed, VYN_FIELD_TEXT, 50)};
+const FieldDefinition kFirstNameField = {"First Name",
+                                         VYN_FIELD_DESCRIPTOR(kIndexed, VYN_FIELD_TEXT, 50)};
+const FieldDefinition kIdField = {"ID", VYN_FIELD_DESCRIPTOR(kUnique, VYN_FIELD_TEXT, 50)};
+const FieldDefinition kGradeField = {"Grade", VYN_FIELD_DESCRIPTOR(kIndexed, VYN_FIELD_DECIMAL, 4)};
+const FieldDefinition kStartDateField = {"Start Date", kLongText};
+const FieldDefinition kStartTimeField = {"Start Time", kLongText};
+const FieldDefinition kEndDateField = {"End Date", kLongText};
+const FieldDefinition kEndTimeField = {"End Time", kLongText};
+const FieldDefinition kTimeLimitField = {"Time Limit", kLongText};
+const FieldDefinition kElapsedTimeField = {"Elapsed Time", kLongText};
+const FieldDefinition kTimedOutField = {"Timed Out", VYN_FIELD_DESCRIPTOR(0, VYN_FIELD_BOOLEAN, 0)};
+const FieldDefinition kIsKeyField = {"IsKey", VYN_FIELD_DESCRIPTOR(kIndexed, VYN_FIELD_BOOLEAN, 0)};
+// After them, one field per question named by its key holds the student's answer (kLongText).
 
 const char kContactWebmaster[] = "Please contact the webmaster to report this problem.";
 
@@ -79,7 +71,7 @@ struct GradeDatabase {
   module::DatabaseHandle handle = {};
   bool open = false;
 
-  void AddField(const module::FieldDefinition& field) {
+  void AddField(const FieldDefinition& field) {
     if (open) db.AddField(&handle, field.name, field.descriptor);
   }
   void Close() {
@@ -301,11 +293,10 @@ void PrintFormPage(Console& console) {
   VYNString quiz;
   if (!console.host.FormArgument(VYNIdentifier(kQuizNameArgument), 0, &quiz)) return;
   VYNString* out = console.output;
-  out->Append(
-      "\r\n<center>\r\n<form method=\"post\">" + HiddenInput(kQuizNameArgument, quiz) +
-      "\r\n<table bgcolor=\"#ffffff\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\" "
-      "width=\"528\">\r\n<tr>" +
-      HeaderCell(QuotedName(quiz) + " Composite Quiz", " colspan=\"2\"") + "</tr>");
+  out->Append("\r\n<center>\r\n<form method=\"post\">" + HiddenInput(kQuizNameArgument, quiz) +
+              "\r\n<table bgcolor=\"#ffffff\" border=\"0\" cellpadding=\"2\" cellspacing=\"2\" "
+              "width=\"528\">\r\n<tr>" +
+              HeaderCell(QuotedName(quiz) + " Composite Quiz", " colspan=\"2\"") + "</tr>");
 
   FormRow(VYNString("<input type=\"radio\" name=\"") + kLayoutArgument +
               "\" value=\"SingleColumn\" checked> Single Column Layout",
@@ -342,9 +333,9 @@ void PrintFormPage(Console& console) {
       "you print over an existing quiz, the existing quiz and its corresponding database of "
       "grades will be deleted.</font></td></tr>");
   Spacer(out);
-  ButtonBar(2, ActionButton(kActionPrintQuiz, "Print") + ActionButton(kActionCompositeQuizList,
-                                                                      "Cancel"),
-            out);
+  ButtonBar(
+      2, ActionButton(kActionPrintQuiz, "Print") + ActionButton(kActionCompositeQuizList, "Cancel"),
+      out);
   out->Append("\r\n</table>\r\n</form>\r\n</center>");
 }
 
@@ -388,7 +379,7 @@ VYNCode PrintQuiz(Console& console) {
         q.text = db.GetText(storage, kQuestionField);
         q.choices = SplitChoices(db.GetText(storage, kAnswerListField));
         q.image = db.GetText(storage, kImageLocationField);
-        grades.AddField({q.key.CString(), kAnswerFieldDescriptor});
+        grades.AddField({q.key.CString(), kLongText});
         keys.push_back(q.key);
         answers.push_back(db.GetText(storage, kAnswerField));
         QuestionHtml(q, k++, !options.double_column, &text);

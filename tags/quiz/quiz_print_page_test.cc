@@ -73,8 +73,8 @@ class PrintPageTest : public QuizPageTest {
   }
 
   std::string GradeDatabase(const std::string& quiz) {
-    Rows key = Read(kStorageName, "QuizName='" + quiz + "' AND DefinitionRecord='1'",
-                    {"QuestionID"});
+    Rows key =
+        Read(kStorageName, "QuizName='" + quiz + "' AND DefinitionRecord='1'", {"QuestionID"});
     EXPECT_EQ(1u, key.size());
     return key.empty() ? "" : "__VYNDB__" + key[0][0] + "__";
   }
@@ -211,9 +211,8 @@ TEST_F(PrintPageTest, SmallQuizFragmentAndGradeDatabase) {
       FileText("mini.txt"));
 
   const std::string grades = GradeDatabase("Mini");
-  EXPECT_EQ(std::vector<std::string>({"Last Name:02060032", "First Name:02060032",
-                                      "Grade:02050004", "IsKey:02010000", "k1:00070000",
-                                      "k2:00070000"}),
+  EXPECT_EQ(std::vector<std::string>({"Last Name:02060032", "First Name:02060032", "Grade:02050004",
+                                      "IsKey:02010000", "k1:00070000", "k2:00070000"}),
             Fields(grades));
   EXPECT_EQ(Rows({{"1", "Tokyo", "B"}}), Read(grades, "", {"IsKey", "k1", "k2"}));
 }
@@ -227,10 +226,14 @@ TEST_F(PrintPageTest, IdentificationOptions) {
     std::vector<std::string> inputs;  // the identification block's, in order
     std::string time_limit;           // in the answer key; "-" when there is no such field
   } kCases[] = {
-      {{}, {"Last Name", "First Name", "Grade", "IsKey"},
-       {"vynQuiz_LastName", "vynQuiz_FirstName"}, "-"},
+      {{},
+       {"Last Name", "First Name", "Grade", "IsKey"},
+       {"vynQuiz_LastName", "vynQuiz_FirstName"},
+       "-"},
       {{{"vynQuiz_LastName", ""}, {"vynQuiz_ID", "yes"}},  // an empty box is not checked
-       {"ID", "Grade", "IsKey"}, {"vynQuiz_ID"}, "-"},
+       {"ID", "Grade", "IsKey"},
+       {"vynQuiz_ID"},
+       "-"},
       {{{"vynQuiz_LastName", "yes"},
         {"vynQuiz_ID", "yes"},
         {"vynQuiz_StartDate", "yes"},
@@ -247,9 +250,11 @@ TEST_F(PrintPageTest, IdentificationOptions) {
         {"vynQuiz_TimeLimitMinutes", "00"},
         {"vynQuiz_TimeLimitSeconds", "00"}},
        {"Last Name", "First Name", "Grade", "IsKey"},
-       {"vynQuiz_LastName", "vynQuiz_FirstName"}, "-"},
+       {"vynQuiz_LastName", "vynQuiz_FirstName"},
+       "-"},
       {{{"vynQuiz_ID", "yes"}, {"vynQuiz_TimeLimitHours", "1"}},  // taken as posted
-       {"ID", "Grade", "Time Limit", "Elapsed Time", "Timed Out", "IsKey"}, {"vynQuiz_ID"},
+       {"ID", "Grade", "Time Limit", "Elapsed Time", "Timed Out", "IsKey"},
+       {"vynQuiz_ID"},
        "1:00:00"},
   };
   int row = 0;
@@ -281,9 +286,9 @@ TEST_F(PrintPageTest, IdentificationOptions) {
 // A page that includes the printed file gets the date and time the host serves it at.
 TEST_F(PrintPageTest, IncludedFormCarriesTheServedDateAndTime) {
   MakeQuiz("Timed", {kSmallQuiz[0]});
-  ASSERT_FALSE(Print("Timed", "timed.txt",
-                     {{"vynQuiz_StartDate", "yes"}, {"vynQuiz_StartTime", "yes"}})
-                   .failed);
+  ASSERT_FALSE(
+      Print("Timed", "timed.txt", {{"vynQuiz_StartDate", "yes"}, {"vynQuiz_StartTime", "yes"}})
+          .failed);
   EXPECT_TRUE(Contains(FileText("timed.txt"),
                        "\r\n<input type=\"hidden\" name=\"vynQuiz_StartDate\" value=\"{vynDate "
                        "format=\"numericMonth\" text=\"/\" format=\"paddedDay\" text=\"/\" "
@@ -310,8 +315,7 @@ TEST_F(PrintPageTest, ChoiceCounts) {
   EXPECT_TRUE(Contains(text, "<input type=\"text\" name=\"c1\" size=\"30\">")) << text;
   EXPECT_EQ(0u, CountOf(text, "name=\"c1\" value="));
   EXPECT_EQ(7u, CountOf(text, "<input type=\"radio\" name=\"c7\""));
-  EXPECT_TRUE(Contains(text,
-                       "<input type=\"radio\" name=\"c7\" value=\"G\">g</td></tr></table>"));
+  EXPECT_TRUE(Contains(text, "<input type=\"radio\" name=\"c7\" value=\"G\">g</td></tr></table>"));
   std::string list = "\r\n\t\t\t\t\t<tr><td>&nbsp;</td><td><select name=\"c8\">";
   for (char letter = 'A'; letter <= 'H'; ++letter) {
     list += std::string("\r\n\t\t\t\t\t<option value=\"") + letter + "\"" +
@@ -380,9 +384,11 @@ TEST_F(PrintPageTest, RefusedFileNames) {
 // Texts from the database are shown, never run: not as HTML, not as host tags.
 TEST_F(PrintPageTest, StoredTextsAreEscaped) {
   std::ofstream(host_.site() / "secret.txt") << "SECRET";
-  MakeQuiz("<i>{x}</i>", {{"e1", "<script>alert(1)</script>", {"{vynInclude file=\"secret.txt\"}",
-                                                              "\"quoted\" & more"},
-                           "A", "x\" onerror=\"alert(1)"}});
+  MakeQuiz("<i>{x}</i>", {{"e1",
+                           "<script>alert(1)</script>",
+                           {"{vynInclude file=\"secret.txt\"}", "\"quoted\" & more"},
+                           "A",
+                           "x\" onerror=\"alert(1)"}});
   const std::string form = Admin(kPrintForm, {{"vynQuiz_QuizName", "<i>{x}</i>"}}).body;
   EXPECT_TRUE(Contains(form, "&quot;&lt;i&gt;&#123;x&#125;&lt;/i&gt;&quot; Composite Quiz"));
   EXPECT_TRUE(Contains(form, "value=\"&lt;i&gt;&#123;x&#125;&lt;/i&gt;.txt\">"));
