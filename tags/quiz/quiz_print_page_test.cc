@@ -29,7 +29,8 @@ struct BankQuestion {
 
 class PrintPageTest : public QuizPageTest {
  protected:
-  // A composite quiz of these databank questions, numbered from 1 in this order.
+  // A composite quiz of these databank questions, numbered from 1 in this order. (Keys "c" +
+  // number are the fixture's categories'.)
   void MakeQuiz(const std::string& quiz, const std::vector<BankQuestion>& questions) {
     std::vector<Record> records = {Category("Mixed")};
     for (const BankQuestion& q : questions) {
@@ -307,16 +308,16 @@ TEST_F(PrintPageTest, ChoiceCounts) {
   const std::vector<std::string> seven = {"a", "b", "c", "d", "e", "f", "g"};
   std::vector<std::string> eight = seven;
   eight.push_back("h");
-  MakeQuiz("Counts", {{"c1", "One?", {"only"}, "only", ""},
-                      {"c7", "Seven?", seven, "G", ""},
-                      {"c8", "Eight?", eight, "H", ""}});
+  MakeQuiz("Counts", {{"n1", "One?", {"only"}, "only", ""},
+                      {"n7", "Seven?", seven, "G", ""},
+                      {"n8", "Eight?", eight, "H", ""}});
   ASSERT_FALSE(Print("Counts", "counts.txt").failed);
   const std::string text = FileText("counts.txt");
-  EXPECT_TRUE(Contains(text, "<input type=\"text\" name=\"c1\" size=\"30\">")) << text;
-  EXPECT_EQ(0u, CountOf(text, "name=\"c1\" value="));
-  EXPECT_EQ(7u, CountOf(text, "<input type=\"radio\" name=\"c7\""));
-  EXPECT_TRUE(Contains(text, "<input type=\"radio\" name=\"c7\" value=\"G\">g</td></tr></table>"));
-  std::string list = "\r\n\t\t\t\t\t<tr><td>&nbsp;</td><td><select name=\"c8\">";
+  EXPECT_TRUE(Contains(text, "<input type=\"text\" name=\"n1\" size=\"30\">")) << text;
+  EXPECT_EQ(0u, CountOf(text, "name=\"n1\" value="));
+  EXPECT_EQ(7u, CountOf(text, "<input type=\"radio\" name=\"n7\""));
+  EXPECT_TRUE(Contains(text, "<input type=\"radio\" name=\"n7\" value=\"G\">g</td></tr></table>"));
+  std::string list = "\r\n\t\t\t\t\t<tr><td>&nbsp;</td><td><select name=\"n8\">";
   for (char letter = 'A'; letter <= 'H'; ++letter) {
     list += std::string("\r\n\t\t\t\t\t<option value=\"") + letter + "\"" +
             (letter == 'A' ? " selected" : "") + ">" + static_cast<char>(letter - 'A' + 'a');
