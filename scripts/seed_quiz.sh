@@ -53,4 +53,20 @@ question Science 3 A "Type the chemical symbol of gold." Au
 press WASZTH vynQuiz_QuizName=Sampler
 press R17OM0 vynQuiz_QuizName=Sampler vynQuiz_QuestionCount=5 vynQuiz_PointValue=2 \
   vynQuiz_Category= vynQuiz_MinimumDifficulty= vynQuiz_MaximumDifficulty=
-echo "sample quiz databank and composite quiz \"Sampler\" defined (console: /quiz/admin.html)"
+
+# Print "Sampler" for the demo's quiz page (quiz/take.html includes the file): names, ID, start
+# and end times, a 15-minute limit. The console writes beside its own page, so the print runs in a
+# scratch copy of the seed site and the file is moved into the demo site; the form belongs to
+# this data folder's quiz (its question keys), so each new data folder prints it again.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp examples/seed/quiz-console.html "$scratch/"
+"$vynhost" render "/quiz-console.html?1vynQuizAction%3DTT3LND=x" --site "$scratch" --data "$data" \
+  --module "$module" --arg vynQuiz_QuizName=Sampler --arg vynQuiz_PrintFileName=sampler-form.txt \
+  --arg vynQuiz_PrintFileLayout=SingleColumn --arg vynQuiz_LastName=yes --arg vynQuiz_ID=yes \
+  --arg vynQuiz_StartDate=yes --arg vynQuiz_StartTime=yes --arg vynQuiz_EndDate=yes \
+  --arg vynQuiz_EndTime=yes --arg vynQuiz_TimeLimitHours=00 --arg vynQuiz_TimeLimitMinutes=15 \
+  --arg vynQuiz_TimeLimitSeconds=00 >/dev/null 2>&1
+mv "$scratch/sampler-form.txt" examples/site/quiz/sampler-form.txt
+echo "sample quiz databank and composite quiz \"Sampler\" defined (console: /quiz/admin.html);"
+echo "\"Sampler\" printed to examples/site/quiz/sampler-form.txt (take it at /quiz/take.html)"

@@ -286,11 +286,55 @@ bool ResolveSitePath(const std::filesystem::path& site_folder, std::string_view 
   return true;
 }
 
+bool ResolveModulePath(const std::filesystem::path& site_folder, std::string_view page_folder,
+                       std::string_view name, std::filesystem::path* resolved) {
+  // A module writes where the site's owner told it to, beside the page: an absolute name or a
+  // step up is never that, even when it would land inside the site again.
+  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  for (size_t start = 0; start <= name.size();) {
+    size_t slash = name.find('/', start);
+    if (slash == std::string_view::npos) slash = name.size();
+    if (name.substr(start, slash - start) == "..") return false;
+    start = slash + 1;
+  }
+  if (name.back() == '/') return false;  // a folder, never a file
+  std::string site_path;
+  std::error_code ec;
+  const std::filesystem::path root = std::filesystem::canonical(site_folder, ec);
+  if (ec || !NormalizeSitePath(page_folder, name, &site_path)) return false;
+  const std::string root_text = root.string();
+  auto inside = [&root_text](const std::filesystem::path& p) {
+    const std::string text = p.string();
+    return text.compare(0, root_text.size(), root_text) == 0 &&
+           (text.size() == root_text.size() || text[root_text.size()] == '/');
+  };
+  // Every symbolic link on the way must lead to an existing place inside the site: a dangling
+  // link would be followed by the file's creation to wherever it points.
+  std::filesystem::path path = root;
+  for (const auto& part : std::filesystem::path(site_path).relative_path()) {
+    path /= part;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || !std::filesystem::exists(status)) break;  // nothing further exists to follow
+    if (std::filesystem::is_symlink(status)) {
+      const std::filesystem::path target = std::filesystem::canonical(path, ec);
+      if (ec || !inside(target)) return false;
+    }
+  }
+  path = root;
+  path += site_path;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+  if (ec || !inside(real)) return false;
+  *resolved = path;
+  return true;
+}
+
 VYNCode ResolvePath(CallState* s, VYNSlot buffer, VYNSlot size_word) {
   std::string name;
   if (s->services == nullptr || !ReadInOutText(buffer, size_word, &name)) return VYN_VUnk;
   std::filesystem::path resolved;
-  if (!ResolveSitePath(s->services->site_folder, s->page_folder, name, &resolved)) {
+  if (!ResolveModulePath(s->services->site_folder, s->page_folder, name, &resolved)) {
     LogWarning("module path refused: " + name.substr(0, 256));
     return VYN_VNAu;
   }

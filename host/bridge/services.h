@@ -35,9 +35,15 @@ VYNCode AddHeader(CallState* s, std::string_view name, std::string_view value);
 
 std::string VirtualHost(const CallState* s);
 std::string FilesFolder(const CallState* s);
-// VRCP: resolves the page-relative name in the buffer inside the site folder and writes the
-// resolved path back; VNAu for a name that leaves the site.
+// VRCP: resolves the page-relative name in the buffer inside the site folder
+// (ResolveModulePath) and writes the resolved path back; VNAu for a name it refuses.
 VYNCode ResolvePath(CallState* s, VYNSlot buffer, VYNSlot size_word);
+// Where a module may write a file (a printed quiz, a grade export): name taken relative to the
+// page's folder (page_folder, a site path ending in "/"), so a page there includes the file by
+// the same name. Refused: an empty name, an absolute one, any ".." step, a name ending in "/",
+// a backslash, and a path whose real location (symbolic links followed) is outside the site.
+bool ResolveModulePath(const std::filesystem::path& site_folder, std::string_view page_folder,
+                       std::string_view name, std::filesystem::path* resolved);
 // Joins a page-relative (or site-absolute, "/...") name to page_folder and removes "." and ".."
 // steps, lexically. False when the name is empty, has a backslash, or climbs above the site.
 bool NormalizeSitePath(std::string_view page_folder, std::string_view name, std::string* site_path);

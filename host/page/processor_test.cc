@@ -260,10 +260,15 @@ TEST(ProcessorTest, HostServices) {
     const char* path;
     std::string want;  // resolved below the site, or "" when refused
   } kPaths[] = {
-      {"out.html", "/quiz/out.html"}, {"sub/../out.html", "/quiz/out.html"},
-      {"/top.html", "/top.html"},     {"../top.html", "/top.html"},
-      {"../../etc/passwd", ""},       {"/../etc/passwd", ""},
-      {"a\\..\\..\\x", ""},           {"", ""},
+      {"out.html", "/quiz/out.html"},  // beside the page
+      {"sub/out.html", "/quiz/sub/out.html"},
+      {"sub/../out.html", ""},  // no step up, not even one that stays inside
+      {"/top.html", ""},        // no absolute name
+      {"../top.html", ""},
+      {"../../etc/passwd", ""},
+      {"/../etc/passwd", ""},
+      {"a\\..\\..\\x", ""},
+      {"", ""},
   };
   for (const auto& c : kPaths) {
     Response r = host.Render(std::string("<probeTag mode=services path=\"") + c.path + "\">", req);
