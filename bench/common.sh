@@ -94,22 +94,27 @@ CONF
   wait_port "$php_port"
 }
 
-# The release vynhost (build-release/) on SITE and DATA with $workers spare threads, no access
+# The release build's folder: build-release/, built from this tree; or VYN_RELEASE_DIR, a folder
+# built earlier and used as it is (to compare builds of two commits in alternating runs).
+release=${VYN_RELEASE_DIR:-build-release}
+
+# The release vynhost ($release/) on SITE and DATA with $workers spare threads, no access
 # log. Sets vyn_port and vyn_pid.
 start_release_vynhost() {  # SITE DATA
   vyn_port=$(free_port)
-  build-release/host/vynhost serve --site "$1" --data "$2" --listen "127.0.0.1:$vyn_port" \
-    --workers "$workers" --module build-release/module/libannex.so --quiet \
+  "$release"/host/vynhost serve --site "$1" --data "$2" --listen "127.0.0.1:$vyn_port" \
+    --workers "$workers" --module "$release"/module/libannex.so --quiet \
     >/dev/null 2>"$work/vynhost.log" &
   pids+=($!)
   vyn_pid=$!
   wait_port "$vyn_port"
 }
 
-# vynhost and the module in build-release/. At -O2: GCC 12 at -O3 raises a false -Wrestrict
+# vynhost and the module in $release/. At -O2: GCC 12 at -O3 raises a false -Wrestrict
 # inside std::string (warnings are errors).
 build_release() {
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  [ -n "${VYN_RELEASE_DIR:-}" ] && return 0
+  cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" >/dev/null
-  cmake --build build-release -j "$(nproc)" --target vynhost annex >/dev/null
+  cmake --build "$release" -j "$(nproc)" --target vynhost annex >/dev/null
 }

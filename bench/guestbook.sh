@@ -41,8 +41,8 @@ entry='<div class="entry"><p><b>{vynArg name="name"}</b></p><p>{vynArg name="mes
 for i in $(seq "$entries"); do
   printf '<vynGuestbookDB name="Bench" mode="submit"><div class="entry"><p><b>Visitor %d</b></p><p>Message number %d: a short line of text a visitor left in the book.</p></div></vynGuestbookDB>\n' "$i" "$i"
 done >"$work/site/fill.html"
-build-release/host/vynhost render /fill.html --site "$work/site" --data "$work/vyn-data" \
-  --module build-release/module/libannex.so >/dev/null 2>&1
+"$release"/host/vynhost render /fill.html --site "$work/site" --data "$work/vyn-data" \
+  --module "$release"/module/libannex.so >/dev/null 2>&1
 rm "$work/site/fill.html"
 
 # --- PHP: the anchor pages, their store with the same entries, PHP-FPM and nginx.

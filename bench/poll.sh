@@ -40,7 +40,7 @@ for response in Red Green Blue "No Response"; do
   printf '<vynPoll mode="tally" name="Colours" postArgumentName="colour" responseName="%s">\n' \
     "$response"
 done >"$work/site/count.html"
-scripts/seed_poll.sh "$work/vyn-data" build-release/host/vynhost build-release/module/libannex.so
+scripts/seed_poll.sh "$work/vyn-data" "$release"/host/vynhost "$release"/module/libannex.so
 
 # --- PHP: the anchor pages, their store with the same poll, PHP-FPM and nginx.
 mkdir -p "$work/php"

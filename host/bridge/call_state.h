@@ -56,6 +56,8 @@ struct CallState {
   // True when a database session of this message read data that changed before it wrote: the
   // message decided on old data and must be run again (Module::Send does).
   bool stale() const { return database_ != nullptr && database_->stale(); }
+  // True when a database session of this message changed data (or tried to).
+  bool wrote() const { return database_ != nullptr && database_->wrote(); }
   // Forgets what a stale run did here: its databases (rolled back), output and held log lines.
   // The next run's sessions begin as writers.
   void StartOver();
@@ -67,6 +69,7 @@ struct CallState {
   const Request* request;         // null for VIni / VTrm
   Response* response;             // null for VIni / VTrm
   const TagCall* tag = nullptr;   // VTag only
+  uint32_t tag_place = 0;         // VTag only: how many module tags the page called before it
   std::string action_name;        // VAct only: the action path requested
   std::string region;             // region of the page (VGPr/VSPr/VRPr)
   std::string page_folder = "/";  // site path of the page's folder, ends in "/" (VRCP)

@@ -7,6 +7,9 @@
 #ifndef VYN_HOST_BRIDGE_MODULE_H_
 #define VYN_HOST_BRIDGE_MODULE_H_
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,19 +58,33 @@ class Module {
 
   // Sends one message; REQUIRES: state outlives the call. Returns the module's result.
   // A tag or action whose database session went stale is sent a second time, as if the first
-  // had never happened (see the comment in module.cc).
+  // had never happened; a call site whose last call wrote begins its sessions as writers, so
+  // that it is not (see the comment in module.cc, which says why both are sound).
   VYNCode Send(CallState* state) const;
+
+  // Tag and action calls sent since Load, and how many of them ran twice (their first run went
+  // stale).
+  uint64_t calls() const { return calls_.load(std::memory_order_relaxed); }
+  uint64_t reruns() const { return reruns_.load(std::memory_order_relaxed); }
 
  private:
   Module(void* handle, VYNProcessRequest entry, const HostServices* services)
       : handle_(handle), entry_(entry), services_(services) {}
 
   VYNCode Deliver(CallState* state) const;
+  // The number of a tag's or action's call site (see module.cc), never 0.
+  static uint64_t CallSite(const CallState& state);
 
   void* handle_;
   VYNProcessRequest entry_;
   const HostServices* services_;
   Registration registration_;
+  // Call sites whose last call wrote: a site's number sits in the slot its number picks, until
+  // a call there that does not write clears it or another writing site takes the slot.
+  static constexpr size_t kWriterSites = 4096;
+  mutable std::array<std::atomic<uint64_t>, kWriterSites> writer_sites_{};
+  mutable std::atomic<uint64_t> calls_{0};
+  mutable std::atomic<uint64_t> reruns_{0};
 };
 
 }  // namespace host::bridge

@@ -107,6 +107,7 @@ struct Processor::Run {
   std::string region;
   LocalTime now;
   bool stopped = false;
+  uint32_t module_tags = 0;  // module tags called so far: the next one's place in the page
 };
 
 Processor::Processor(const bridge::HostServices* services, const bridge::Module* module,
@@ -305,6 +306,7 @@ std::string Processor::ModuleTag(const std::string& name, std::vector<NamedValue
   }
   CallState state(VYN_VTag, services_, &run->request, run->response);
   state.tag = &call;
+  state.tag_place = run->module_tags++;
   state.region = run->region;
   state.page_folder = run->page_folder;
   VYNCode rc = module_->Send(&state);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -380,6 +381,59 @@ TEST(ProcessorTest, ATagThatReadStaleDataRunsAgainUnseen) {
   ASSERT_EQ(1u, host.mailer().sent().size());
   EXPECT_EQ("read 1", host.mailer().sent()[0].subject);
   EXPECT_EQ(2, Counter(service, false));
+  EXPECT_EQ(1u, host.module()->reruns());
+}
+
+// A call site whose last call wrote begins its next call as a writer: a vote made elsewhere
+// meanwhile waits for it, and nothing runs twice. After a call there that did not write, the
+// next call reads without the writer lock again: it finishes while a writer holds the lock.
+TEST(ProcessorTest, ACallSiteThatWroteBeginsAsAWriterUntilItStopsWriting) {
+  ProbeHost host;
+  store::DatabaseService* service = host.services()->database;
+  ASSERT_EQ(0, Counter(service, false));
+  const std::filesystem::path sync = host.data() / "sync";
+  const std::filesystem::path read_only = host.data() / "read-only";
+  std::filesystem::create_directories(sync);
+  testing::WriteFile(sync / "go", "");
+  const std::string page = "<probeTag mode=\"count\" db=\"__VYNDB__Counter__\" sync=\"" +
+                           sync.string() + "\" readOnlyIf=\"" + read_only.string() + "\">";
+  EXPECT_EQ(0u, host.Render(page).body.find("[read=0]"));
+
+  std::filesystem::remove(sync / "go");
+  std::filesystem::remove(sync / "read");
+  std::thread other_vote([&] {
+    for (int i = 0; i < 5000 && !std::filesystem::exists(sync / "read"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A writer holds the lock until it commits, so this vote cannot land before the tag's.
+    std::atomic<bool> voted{false};
+    std::thread vote([&] {
+      EXPECT_EQ(3, Counter(service, true));
+      voted = true;
+    });
+    for (int i = 0; i < 500 && !voted; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    testing::WriteFile(sync / "go", "");
+    vote.join();
+  });
+  Response r = host.Render(page);
+  other_vote.join();
+  EXPECT_EQ(0u, r.body.find("[read=1]")) << r.body;
+  EXPECT_EQ(0u, host.module()->reruns());
+
+  testing::WriteFile(read_only, "");
+  EXPECT_EQ(0u, host.Render(page).body.find("[read=3]"));
+  auto writer = service->NewDatabases(store::SessionKind::kWrite);
+  uint32_t h = 0;
+  ASSERT_TRUE(writer->Start("").ok());
+  ASSERT_TRUE(writer->Open("__VYNDB__Counter__", &h).ok());
+  r = host.Render(page);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(0u, r.body.find("[read=3]")) << r.body;
+  EXPECT_TRUE(writer->End().ok());
+  EXPECT_EQ(3, Counter(service, false));
+  EXPECT_EQ(0u, host.module()->reruns());
 }
 
 // A mail is plain text: character references in the tag's attributes and body are decoded after

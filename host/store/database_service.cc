@@ -73,6 +73,7 @@ class MessageDatabases : public Databases {
   Status MoveTo(uint32_t handle, int64_t id) override;
   Status Skip(uint32_t handle, uint32_t n) override;
   bool stale() const override { return stale_; }
+  bool wrote() const override { return wrote_ || (session_ && session_->changed()); }
 
  private:
   struct Handle {
@@ -111,6 +112,7 @@ class MessageDatabases : public Databases {
   Service* service_;
   SessionKind kind_;                  // of the next session
   bool stale_ = false;                // a call answered Stale: every later call does
+  bool wrote_ = false;                // a session that has ended changed data or tried to
   Store* store_ = nullptr;            // chosen at Start
   int depth_ = 0;                     // Start calls not yet matched by End
   std::unique_ptr<Session> session_;  // begun at the first call that needs the data
@@ -197,6 +199,7 @@ Status MessageDatabases::End() {
   store_ = nullptr;
   if (!session_) return Status::Ok();
   const bool wrote = session_->writing();
+  wrote_ = wrote_ || session_->changed();
   Status s = session_->Commit();
   session_.reset();
   if (s.ok() && wrote) kind_ = SessionKind::kWrite;

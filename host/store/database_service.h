@@ -139,6 +139,9 @@ class Databases {
 
   // True once a call answered Stale: the message must be run again.
   virtual bool stale() const = 0;
+  // True once a session of the message changed data or tried to (also when the change failed,
+  // went Stale or was rolled back): the message is one that writes.
+  virtual bool wrote() const = 0;
 };
 
 class DatabaseService {

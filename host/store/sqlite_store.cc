@@ -241,6 +241,7 @@ class SqliteSession : public Session {
   }
 
   bool writing() const override { return locked_; }
+  bool changed() const override { return changed_any_; }
 
   Status Commit() override {
     if (!active_) return Status::IoError("session already ended");
@@ -440,14 +441,18 @@ class SqliteSession : public Session {
     return Status::Ok();
   }
 
-  // For cursors.
-  Connection* connection() { return c_.get(); }
+  // For cursors, which read records through it.
+  Connection* connection() {
+    read_records_ = true;
+    return c_.get();
+  }
   void Register(SqliteCursor* cursor) { cursors_.insert(cursor); }
   void Unregister(SqliteCursor* cursor) { cursors_.erase(cursor); }
 
   // The count of a condition; known again without counting while the database is unchanged.
   Status CountWhere(const Table& table, const CompiledQuery& query, int64_t* count) {
     *count = 0;
+    read_records_ = true;
     // A session that wrote the database sees uncommitted records: its counts are its own.
     bool cacheable = changed_.count(table.id) == 0;
     std::string key;
@@ -523,6 +528,7 @@ class SqliteSession : public Session {
   // writers, then claims SQLite's write lock, which checks that its snapshot is still the
   // newest: a commit since, by any connection in any process, leaves it Stale for good.
   Status BeginWrite() {
+    changed_any_ = true;
     if (stale_) return Status::Stale("the data this session read has changed");
     if (!active_) return Status::IoError("session already ended");
     if (locked_) return Status::Ok();
@@ -539,6 +545,7 @@ class SqliteSession : public Session {
     int rc = sqlite3_step(claim.get());
     claim.Release();
     if (rc == SQLITE_DONE) return Status::Ok();
+    if ((rc & 0xff) == SQLITE_BUSY && had_snapshot && !read_records_) return Restart();
     store_->writer().Unlock();
     locked_ = false;
     if ((rc & 0xff) != SQLITE_BUSY) return EngineError(c_->db(), "begin writing");
@@ -547,6 +554,42 @@ class SqliteSession : public Session {
     // session can be committed any more.
     stale_ = true;
     return Status::Stale("the data this session read has changed");
+  }
+
+  // A stale reader that has read only databases and their field lists (opening a database to
+  // add to it) gives its snapshot up and begins again as a writer, at the newest state. That is
+  // sound when what it read then is still so: every change of a database or of a field list
+  // also changes the file's schema version, so an unchanged version means that the tables the
+  // session found (and the ones it did not) are the same in the new snapshot, and no decision
+  // made on them is out of date. Change counts it noted are read again. Called under the writer
+  // lock; gives it back on failure.
+  Status Restart() {
+    ParkCursors();
+    c_->Run("ROLLBACK", {});
+    Status s = c_->Run("BEGIN IMMEDIATE", {});
+    int64_t version = -1;
+    if (s.ok()) s = SchemaVersion(&version);
+    if (s.ok() && schema_version_ >= 0 && version != schema_version_) {
+      stale_ = true;
+      s = Status::Stale("the databases this session read have changed");
+    }
+    if (!s.ok()) {
+      store_->writer().Unlock();
+      locked_ = false;
+      if (!stale_) stale_ = true;  // its transaction is gone: nothing more of it may commit
+      return s;
+    }
+    change_counts_.clear();
+    return Status::Ok();
+  }
+
+  Status SchemaVersion(int64_t* version) {
+    Statement st;
+    Status s = c_->Prepare("PRAGMA schema_version", &st);
+    if (!s.ok()) return s;
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return EngineError(c_->db(), "schema");
+    *version = sqlite3_column_int64(st.get(), 0);
+    return Status::Ok();
   }
 
   void End() {
@@ -623,11 +666,9 @@ class SqliteSession : public Session {
     int64_t schema_version = -1;
     std::string key;
     if (!schema_changed_) {
-      Statement version;
-      Status s = c_->Prepare("PRAGMA schema_version", &version);
+      Status s = SchemaVersion(&schema_version);
       if (!s.ok()) return s;
-      if (sqlite3_step(version.get()) != SQLITE_ROW) return EngineError(c_->db(), "schema");
-      schema_version = sqlite3_column_int64(version.get(), 0);
+      if (!locked_) schema_version_ = schema_version;
       key += AsciiLower(name);
       if (store_->LookupTable(key, schema_version, table)) return Status::Ok();
     }
@@ -722,6 +763,9 @@ class SqliteSession : public Session {
   bool locked_ = false;                                 // holds the writer lock: a writer
   bool active_ = false;                                 // inside its transaction
   bool stale_ = false;                                  // its snapshot was old at its first change
+  bool changed_any_ = false;                            // a change was asked for (BeginWrite)
+  bool read_records_ = false;                           // read records, counts or searches
+  int64_t schema_version_ = -1;                         // as a reader found it; -1: not read
   bool schema_changed_ = false;                         // this session changed a field list
   std::unordered_set<int64_t> changed_;                 // databases this session wrote
   std::unordered_map<int64_t, int64_t> change_counts_;  // as read, of databases it did not

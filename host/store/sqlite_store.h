@@ -21,7 +21,12 @@
 // busy polling) and then claims SQLite's write lock. That claim fails with SQLITE_BUSY_SNAPSHOT
 // when anyone, in this process or another, committed since the session's snapshot was taken;
 // the session is then stale: every later change and its commit fail with Stale, so a decision
-// made on old data is never written. That is what keeps read-modify-write exact (no lost update,
+// made on old data is never written. A reader that so far read only databases and their field
+// lists (it opened a database to add to it), no records, searches or counts, is not stale but
+// begins again: it keeps its turn as the writer, drops its snapshot and takes the newest one,
+// provided the file's schema version is still the one it read. Every change of a database or a
+// field list changes that version too, so what the session decided on is still true and nothing
+// it read is out of date; were the version different, the session is stale as above. That is what keeps read-modify-write exact (no lost update,
 // no torn read), and the cost lands only on a session that read, lost a race to another writer
 // and then wrote. The store cannot redo what the module decided, so its caller (the bridge, for
 // a tag or action) throws away everything that message did and runs it again in a session begun as

@@ -86,6 +86,9 @@ class Session {
   // several sessions for one piece of work use it: after a writer commits, that work can no
   // longer be done again, so its later sessions begin as writers.
   virtual bool writing() const = 0;
+  // True once the session changed data or tried to (even when that failed or found it Stale).
+  // A writer that never changed anything reports false.
+  virtual bool changed() const = 0;
 
   // Makes the session's changes durable and visible. The session is over either way; on failure
   // nothing of it remains.

@@ -197,6 +197,81 @@ TEST(StoreReliabilityTest, AStaleSessionsChangeNeverLands) {
   }
 }
 
+// A reader that read only a database's field list, not its records, does not go stale at its
+// first change when someone else committed meanwhile: it begins again at the newest state, and
+// its change lands, with the counts right. Unless the databases or field lists it read have
+// changed since: then it is stale as any other, and nothing of it lands.
+TEST(StoreReliabilityTest, AReaderOfFieldListsOnlyBeginsAgainAtItsFirstChange) {
+  static const struct {
+    const char* name;
+    std::function<void(DatabaseService*, const std::filesystem::path&)> commit;
+    Status::Kind result;
+    const char* counter_after;  // records/fields/Count of the first record
+  } kCases[] = {
+      {"a vote through the store",
+       [](DatabaseService* service, const std::filesystem::path&) {
+         ASSERT_STORE_OK(Increment(Client(service->NewDatabases(SessionKind::kWrite).get())));
+       },
+       Status::Kind::kOk, "2/1/1"},
+      {"a change outside the store",
+       [](DatabaseService*, const std::filesystem::path& folder) {
+         sqlite3* raw = nullptr;
+         ASSERT_EQ(SQLITE_OK, sqlite3_open((folder / "store.sqlite3").c_str(), &raw));
+         EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "UPDATE vyn_databases SET change_count=7",
+                                           nullptr, nullptr, nullptr));
+         sqlite3_close(raw);
+       },
+       Status::Kind::kOk, "2/1/0"},
+      {"a field added through the store",
+       [](DatabaseService* service, const std::filesystem::path&) {
+         auto databases = service->NewDatabases(SessionKind::kWrite);
+         Client db(databases.get());
+         uint32_t h = 0;
+         ASSERT_STORE_OK(db->Start(""));
+         ASSERT_STORE_OK(db->Open(kCounter, &h));
+         ASSERT_STORE_OK(db->AddField(h, "More", kUnsignedField));
+         ASSERT_STORE_OK(db->End());
+       },
+       Status::Kind::kStale, "1/2/0"},
+      {"a database made through the store",
+       [](DatabaseService* service, const std::filesystem::path&) {
+         auto databases = service->NewDatabases(SessionKind::kWrite);
+         Client db(databases.get());
+         uint32_t h = 0;
+         ASSERT_STORE_OK(db->Start(""));
+         ASSERT_STORE_OK(db->Open("__VYNDB__Other__", &h));
+         ASSERT_STORE_OK(db->End());
+       },
+       Status::Kind::kStale, "1/1/0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    auto service = OpenService(folder.path());
+    MakeCounter(service.get());
+
+    auto databases = service->NewDatabases(SessionKind::kRead);
+    Client db(databases.get());
+    uint32_t h = 0;
+    ASSERT_STORE_OK(db->Start(""));
+    ASSERT_STORE_OK(db->Open(kCounter, &h));
+    ASSERT_EQ(1u, db.FieldCount(h));
+    c.commit(service.get(), folder.path());
+
+    Status s = db->NewRecord(h);
+    if (s.ok()) s = db->AddRecord(h);
+    ASSERT_EQ(c.result, s.kind()) << s.ToString();
+    if (s.ok()) {
+      EXPECT_EQ(2u, db.RecordCount(h));
+      EXPECT_STORE_OK(db->End());
+    } else {
+      EXPECT_EQ(Status::Kind::kStale, db->End().kind());
+    }
+    databases.reset();
+    EXPECT_EQ(c.counter_after, CounterNow(service.get()));
+  }
+}
+
 // A message that has committed a change cannot be run again, so its later sessions begin as
 // writers: a commit elsewhere between their read and their write leaves them standing (were they
 // readers, the rerun would repeat the first session's vote).

@@ -18,8 +18,9 @@
 //             of the database "db", then writes [read=N], sets page variable "seen" to N, adds
 //             the cookie read=N, logs "read N" and writes a vynSendMail whose subject is
 //             "read N"; when "sync" names a folder, it then creates sync/read and waits for
-//             sync/go (5 s at most); last it stores N + 1 and ends the session. A failed
-//             database call ends the tag with VGen.
+//             sync/go (5 s at most); last it stores N + 1 and ends the session, or only ends
+//             it when the file named by "readOnlyIf" exists. A failed database call ends the
+//             tag with VGen.
 // probeContainer writes "<body>" + its body + "</body>".
 #include <cstdint>
 #include <cstdio>
@@ -203,6 +204,10 @@ VYNCode Vote(Host& h, std::string* out) {
       struct timespec ms = {0, 1000000L};
       nanosleep(&ms, nullptr);
     }
+  }
+  std::string read_only;
+  if (h.Param("readOnlyIf", &read_only) && FileExists(read_only)) {
+    return h.Db(VYN_VTrm) != 0 ? VYN_VGen : 0;
   }
   count += 1;
   four = 4;
