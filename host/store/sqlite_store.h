@@ -26,15 +26,16 @@
 // begins again: it keeps its turn as the writer, drops its snapshot and takes the newest one,
 // provided the file's schema version is still the one it read. Every change of a database or a
 // field list changes that version too, so what the session decided on is still true and nothing
-// it read is out of date; were the version different, the session is stale as above. That is what keeps read-modify-write exact (no lost update,
-// no torn read), and the cost lands only on a session that read, lost a race to another writer
-// and then wrote. The store cannot redo what the module decided, so its caller (the bridge, for
-// a tag or action) throws away everything that message did and runs it again in a session begun as
-// a writer (BEGIN IMMEDIATE under the ticket lock), which waits its turn and cannot go stale. A
-// writer waits for other processes through the busy timeout; either wait gives up after 10 seconds,
-// and the call that waited fails. WAL keeps outside readers (a backup, the sqlite3 shell) from
-// blocking sessions or being blocked. Durability: synchronous=NORMAL in WAL mode, so a killed
-// process loses no committed session (a power failure may lose the last few).
+// it read is out of date; were the version different, the session is stale as above. That is what
+// keeps read-modify-write exact (no lost update, no torn read), and the cost lands only on a
+// session that read, lost a race to another writer and then wrote. The store cannot redo what the
+// module decided, so its caller (the bridge, for a tag or action) throws away everything that
+// message did and runs it again in a session begun as a writer (BEGIN IMMEDIATE under the ticket
+// lock), which waits its turn and cannot go stale. A writer waits for other processes through the
+// busy timeout; either wait gives up after 10 seconds, and the call that waited fails. WAL keeps
+// outside readers (a backup, the sqlite3 shell) from blocking sessions or being blocked.
+// Durability: synchronous=NORMAL in WAL mode, so a killed process loses no committed session (a
+// power failure may lose the last few).
 //
 // Connections are pooled; each keeps its prepared statements, so a repeated cycle prepares
 // nothing. Search counts are cached per (database, condition, change_count): a reader counts

@@ -217,8 +217,8 @@ TEST(StoreReliabilityTest, AReaderOfFieldListsOnlyBeginsAgainAtItsFirstChange) {
        [](DatabaseService*, const std::filesystem::path& folder) {
          sqlite3* raw = nullptr;
          ASSERT_EQ(SQLITE_OK, sqlite3_open((folder / "store.sqlite3").c_str(), &raw));
-         EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "UPDATE vyn_databases SET change_count=7",
-                                           nullptr, nullptr, nullptr));
+         EXPECT_EQ(SQLITE_OK, sqlite3_exec(raw, "UPDATE vyn_databases SET change_count=7", nullptr,
+                                           nullptr, nullptr));
          sqlite3_close(raw);
        },
        Status::Kind::kOk, "2/1/0"},
