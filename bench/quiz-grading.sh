@@ -3,7 +3,7 @@
 # PHP-FPM + PDO SQLite, bench/quiz-php/), with wrk: 32 connections submitting at once, each
 # submission under its own ID (bench/quiz-grade.lua). vynhost's quiz is made through its console
 # the way an author makes it: twenty databank questions, the composite quiz "Bench" generated
-# from them (1.5 points each), then printed with the name and ID inputs (which makes the grade
+# from them (2 points each: the generation form takes whole points), then printed with the name and ID inputs (which makes the grade
 # table and its answer key). The PHP store holds the same questions. After each run every
 # accepted submission must be stored exactly once: the grade rows equal the 200 answers, plus at
 # most the submissions still in flight when wrk stopped.
@@ -40,7 +40,7 @@ for i in $(seq 20); do
     vynQuiz_AnswerChoiceB=two vynQuiz_AnswerChoiceC=three vynQuiz_AnswerChoiceD=four
 done
 press WASZTH vynQuiz_QuizName=Bench
-press R17OM0 vynQuiz_QuizName=Bench vynQuiz_QuestionCount=20 vynQuiz_PointValue=1.5 \
+press R17OM0 vynQuiz_QuizName=Bench vynQuiz_QuestionCount=20 vynQuiz_PointValue=2 \
   vynQuiz_Category=Bench vynQuiz_MinimumDifficulty= vynQuiz_MaximumDifficulty=
 press TT3LND vynQuiz_QuizName=Bench vynQuiz_PrintFileName=bench-quiz.txt \
   vynQuiz_LastName=yes vynQuiz_ID=yes
@@ -49,7 +49,7 @@ printed=$(find "$work" -name bench-quiz.txt | head -1)
 grep -o 'name="[^"]*"' "$printed" | sed 's/name="//; s/"$//' | grep -v '^vynQuiz_' | sort -u \
   >"$work/names.txt"
 [ "$(wc -l <"$work/names.txt")" = 20 ] || { echo "the printed quiz has no 20 questions" >&2; exit 1; }
-yes B | head -20 >"$work/answers.txt"
+for _ in $(seq 20); do echo B; done >"$work/answers.txt"
 export QUIZ_NAMES="$work/names.txt"
 
 # --- PHP: the same questions, PHP-FPM and nginx.

@@ -16,4 +16,4 @@ foreach ($names as $i => $name) $columns .= ", a$i TEXT NOT NULL DEFAULT ''";
 $db->exec("CREATE TABLE grades (last_name TEXT, first_name TEXT, id TEXT UNIQUE COLLATE NOCASE,
            grade TEXT $columns)");
 $add = $db->prepare('INSERT INTO questions VALUES (?, ?, ?, ?, ?, ?)');
-foreach ($names as $i => $name) $add->execute(['Bench', 'Admin', $i + 1, $name, $answers[$i], '1.5']);
+foreach ($names as $i => $name) $add->execute(['Bench', 'Admin', $i + 1, $name, $answers[$i], '2']);
