@@ -345,6 +345,22 @@ Status ParseQuery(std::string_view text, Query* query) {
   return s;
 }
 
+namespace {
+
+// True when name ends in a blank and word (ignoring case): read back, that word would be taken
+// for the key's direction.
+bool EndsInDirectionWord(const std::string& name, std::string_view word) {
+  if (name.size() <= word.size()) return false;
+  const size_t at = name.size() - word.size();
+  if (!IsBlank(name[at - 1])) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (AsciiLower(name[at + i]) != AsciiLower(word[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string FormatQuery(const Query& query) {
   std::string out;
   if (query.where) FormatExpr(*query.where, &out);
@@ -353,8 +369,14 @@ std::string FormatQuery(const Query& query) {
     out.append("ORDER BY ");
     for (size_t i = 0; i < query.order.size(); ++i) {
       if (i > 0) out.append(", ");
-      out.append(query.order[i].field);
-      if (query.order[i].descending) out.append(" DESC");
+      const std::string& field = query.order[i].field;
+      out.append(field);
+      if (query.order[i].descending) {
+        out.append(" DESC");
+      } else if (EndsInDirectionWord(field, "ASC") || EndsInDirectionWord(field, "DESC")) {
+        // Said explicitly, so that the name keeps its last word when the text is read again.
+        out.append(" ASC");
+      }
     }
   }
   return out;

@@ -37,6 +37,8 @@ TEST(QueryTest, ParsesTheLanguage) {
       {"Name='x' order by Last Name desc, First Name ASC",
        "Name='x' ORDER BY Last Name DESC, First Name"},
       {"ORDER BY Name", "ORDER BY Name"},
+      // A name whose last word is a direction keeps it when the text is read again.
+      {"ORDER BY x desc\tAsc, y asc asc, z asc desc", "ORDER BY x desc ASC, y asc ASC, z asc DESC"},
       {"a='AND b=''1'' OR x'", "a='AND b=''1'' OR x'"},
       {"Order='1'", "Order='1'"},  // a field may be called Order
   };
@@ -45,6 +47,9 @@ TEST(QueryTest, ParsesTheLanguage) {
     Status s = ParseQuery(c.text, &q);
     ASSERT_TRUE(s.ok()) << "\"" << c.text << "\": " << s.message();
     EXPECT_EQ(c.want, FormatQuery(q)) << "\"" << c.text << "\"";
+    Query again;
+    ASSERT_TRUE(ParseQuery(c.want, &again).ok()) << c.want;
+    EXPECT_EQ(c.want, FormatQuery(again)) << "read again: \"" << c.want << "\"";
   }
 }
 
