@@ -74,3 +74,18 @@ export async function screenshot(t, page, name) {
   await page.screenshot({ path: file, fullPage: true });
   t.diagnostic(`screenshot: ${file}`);
 }
+
+// Console pages: every form posts back to the page itself. press clicks a submit button and
+// waits for the page it leads to; row finds the table row with a cell reading exactly text.
+export async function press(page, button) {
+  const label = await button.getAttribute('value');
+  const [response] = await Promise.all([page.waitForNavigation(), button.click()]);
+  assert.equal(response.status(), 200, `after pressing ${label}`);
+}
+export const button = (scope, label) =>
+  scope.locator(`input[type="submit"][value="${label}"]`).first();
+export const pressNamed = (page, label) => press(page, button(page, label));
+const exactly = (text) => new RegExp(`^\\s*${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\s*$`);
+export const row = (page, text) => page.locator('tr')
+  .filter({ has: page.locator('td', { hasText: exactly(text) }) }).last();
+export const pressInRow = (page, text, label) => press(page, button(row(page, text), label));

@@ -14,7 +14,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import {
-  addAdminTag, chromiumOptions, renderOnce, root, screenshot, startVynhost, stopVynhost,
+  addAdminTag, button, chromiumOptions, press, pressInRow, pressNamed, renderOnce, root, row,
+  screenshot, startVynhost, stopVynhost,
 } from './harness.mjs';
 
 const author = { username: 'quizmaster', password: 'Multiple-Choice-8' };
@@ -35,19 +36,6 @@ after(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// Every console form posts back to the console page itself.
-async function press(page, button) {
-  const label = await button.getAttribute('value');
-  const [response] = await Promise.all([page.waitForNavigation(), button.click()]);
-  assert.equal(response.status(), 200, `after pressing ${label}`);
-}
-const button = (scope, label) => scope.locator(`input[type="submit"][value="${label}"]`).first();
-const pressNamed = (page, label) => press(page, button(page, label));
-// The row (a form's table row) with a cell that reads exactly text, and a button in it.
-const exactly = (text) => new RegExp(`^\\s*${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\s*$`);
-const row = (page, text) => page.locator('tr')
-  .filter({ has: page.locator('td', { hasText: exactly(text) }) }).last();
-const pressInRow = (page, text, label) => press(page, button(row(page, text), label));
 // The texts of the console's list rows (the alternating greys), first cells only.
 const rowNames = (page) => page.locator('tr[bgcolor="#cccccc"] > td:first-child, ' +
   'tr[bgcolor="#aaaaaa"] > td:first-child').allTextContents();

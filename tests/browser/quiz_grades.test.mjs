@@ -13,7 +13,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import {
-  addAdminTag, chromiumOptions, renderOnce, root, screenshot, startVynhost, stopVynhost,
+  addAdminTag, button, chromiumOptions, press, pressInRow, pressNamed, renderOnce, root, row,
+  screenshot, startVynhost, stopVynhost,
 } from './harness.mjs';
 
 const teacher = { username: 'teacher', password: 'Red-Pen-Grade-9' };
@@ -36,18 +37,6 @@ after(async () => {
   await stopVynhost(server);
   if (work) rmSync(work, { recursive: true, force: true });
 });
-
-async function press(page, button) {
-  const label = await button.getAttribute('value');
-  const [response] = await Promise.all([page.waitForNavigation(), button.click()]);
-  assert.equal(response.status(), 200, `after pressing ${label}`);
-}
-const button = (scope, label) => scope.locator(`input[type="submit"][value="${label}"]`).first();
-const pressNamed = (page, label) => press(page, button(page, label));
-const exactly = (text) => new RegExp(`^\\s*${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\s*$`);
-const row = (page, text) => page.locator('tr')
-  .filter({ has: page.locator('td', { hasText: exactly(text) }) }).last();
-const pressInRow = (page, text, label) => press(page, button(row(page, text), label));
 
 const questions = [
   { question: 'What is 2 + 2?', choices: ['3', '4'], answer: 'B' },
